@@ -1,0 +1,126 @@
+#include "int_reader.h"
+
+namespace {
+
+// Every refill ends the bytes with this sentinel, so that the scanning loops
+// stop at the end of the buffer without a bounds check per byte. A NUL in the
+// file stops them too; `at_buffer_end` tells the two apart.
+constexpr char SENTINEL = '\0';
+
+constexpr std::uint64_t LARGEST_MAGNITUDE = 2147483648U;  // of -2147483648
+
+bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool is_digit(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+bool at_buffer_end(const int_source& source) { return source.next == source.filled; }
+
+// Loads the next bytes; false when the file has none left or cannot be read.
+bool refill(int_source& source)
+{
+    if (source.failed) {
+        return false;
+    }
+    source.next = 0;
+    source.filled = std::fread(source.buffer, 1, source.capacity - 1, source.file);
+    source.buffer[source.filled] = SENTINEL;
+    if (source.filled == 0) {
+        source.failed = std::ferror(source.file) != 0;
+        return false;
+    }
+    return true;
+}
+
+unsigned char current(const int_source& source)
+{
+    return static_cast<unsigned char>(source.buffer[source.next]);
+}
+
+// Moves past the byte at hand; false when the file ran out behind it.
+bool advance(int_source& source)
+{
+    ++source.next;
+    return !at_buffer_end(source) || refill(source);
+}
+
+read_result ran_out(const int_source& source, read_result at_end)
+{
+    return source.failed ? read_result::read_error : at_end;
+}
+
+}  // namespace
+
+void attach_int_source(int_source& source, std::FILE* file, char* buffer, std::size_t capacity)
+{
+    source = int_source{file, buffer, capacity, 0, 0, false};
+    buffer[0] = SENTINEL;
+    // The checker's own buffer is the only one: the stream reads straight into it.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+}
+
+bool open_int_source(int_source& source, const char* path, char* buffer, std::size_t capacity)
+{
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr) {
+        return false;
+    }
+    attach_int_source(source, file, buffer, capacity);
+    return true;
+}
+
+void close_int_source(int_source& source)
+{
+    if (source.file != nullptr) {
+        std::fclose(source.file);
+    }
+    source = int_source{};
+}
+
+read_result read_int(int_source& source, std::int32_t& value)
+{
+    for (;;) {
+        while (is_space(current(source))) {
+            ++source.next;
+        }
+        if (!at_buffer_end(source)) {
+            break;
+        }
+        if (!refill(source)) {
+            return ran_out(source, read_result::end_of_file);
+        }
+    }
+
+    const unsigned char sign = current(source);
+    if ((sign == '+' || sign == '-') && !advance(source)) {
+        return ran_out(source, read_result::bad_token);
+    }
+    if (!is_digit(current(source))) {
+        return read_result::bad_token;
+    }
+
+    // Grows no further once it is beyond the range: any number of digits fits.
+    std::uint64_t magnitude = 0;
+    for (;;) {
+        unsigned char c = current(source);
+        while (is_digit(c)) {
+            if (magnitude <= LARGEST_MAGNITUDE) {
+                magnitude = magnitude * 10 + (c - '0');
+            }
+            c = static_cast<unsigned char>(source.buffer[++source.next]);
+        }
+        if (!at_buffer_end(source) || !refill(source)) {
+            break;
+        }
+    }
+    if (source.failed) {
+        return read_result::read_error;
+    }
+
+    const std::uint64_t limit = sign == '-' ? LARGEST_MAGNITUDE : LARGEST_MAGNITUDE - 1;
+    if (magnitude > limit) {
+        return read_result::bad_token;
+    }
+    value = static_cast<std::int32_t>(sign == '-' ? -static_cast<std::int64_t>(magnitude)
+                                                  : static_cast<std::int64_t>(magnitude));
+    return read_result::integer;
+}

@@ -1,0 +1,92 @@
+// The integer reader keeps the meaning of scanning "%d" whatever its buffer:
+// every text is read again with buffers so small that every token, sign and
+// end of file falls on a refill.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "int_reader.h"
+#include "run_program.h"
+
+namespace {
+
+// What successive reads give until the first one that is not an integer,
+// e.g. "12 -4 end".
+std::string read_all(int_source& source)
+{
+    std::string seen;
+    for (;;) {
+        std::int32_t value = 0;
+        const read_result result = read_int(source, value);
+        if (result != read_result::integer) {
+            return seen + (result == read_result::end_of_file ? "end"
+                           : result == read_result::bad_token ? "bad"
+                                                              : "error");
+        }
+        seen += std::to_string(value) + " ";
+    }
+}
+
+struct reader_case {
+    std::string text;
+    std::string reads;
+};
+
+const reader_case CASES[] = {
+    {"", "end"},
+    {" \t\n\v\f\r  ", "end"},
+    {"7", "7 end"},
+    {"  12\n-34\t+56 ", "12 -34 56 end"},
+    {"0 -0 +0", "0 0 0 end"},
+    {"12abc", "12 bad"},
+    {"5-3", "5 -3 end"},
+    {"-", "bad"},
+    {"+", "bad"},
+    {"1 -", "1 bad"},
+    {"- 5", "bad"},
+    {"+-5", "bad"},
+    {"2147483647 -2147483648", "2147483647 -2147483648 end"},
+    {"2147483648", "bad"},
+    {"-2147483649", "bad"},
+    {"00000000000000000000000000000000002147483647", "2147483647 end"},
+    {"-0000000000000000000000000000000002147483648", "-2147483648 end"},
+    {"99999999999999999999999999999999999999999999", "bad"},
+    {"18446744073709551616", "bad"},  // 2^64: no wrap back into the range
+    {std::string("\0", 1), "bad"},
+    {std::string("1\0 2", 4), "1 bad"},
+    {"3 \xff", "3 bad"},
+    {"4\r\n5\r\n", "4 5 end"},
+};
+
+TEST(int_reader, keeps_the_meaning_across_every_refill)
+{
+    for (const std::size_t capacity : {2U, 3U, 4U, 5U, 7U, 16U, 65536U}) {
+        for (const reader_case& c : CASES) {
+            std::FILE* file = std::tmpfile();
+            ASSERT_NE(file, nullptr);
+            std::fwrite(c.text.data(), 1, c.text.size(), file);
+            std::rewind(file);
+            std::vector<char> buffer(capacity);
+            int_source source;
+            attach_int_source(source, file, buffer.data(), capacity);
+            EXPECT_EQ(read_all(source), c.reads) << "text \"" << c.text << "\", buffer " << capacity;
+            close_int_source(source);
+        }
+    }
+}
+
+TEST(int_reader, tells_a_read_error_from_the_end)
+{
+    const temp_folder folder;
+    char buffer[16];
+    int_source source;
+    // A folder opens on this system, but reading it fails.
+    ASSERT_TRUE(open_int_source(source, folder.path().c_str(), buffer, sizeof buffer));
+    EXPECT_EQ(read_all(source), "error");
+    close_int_source(source);
+    EXPECT_FALSE(open_int_source(source, folder.file("absent").c_str(), buffer, sizeof buffer));
+}
+
+}  // namespace
