@@ -3,6 +3,11 @@
 #include "step_rule.h"
 #include "tables.h"
 
+bool table_allows_step(std::int32_t from, std::int32_t to)
+{
+    return step_allowed(step_length(from, to), from != 0 && is_marked(from), is_marked(to));
+}
+
 void compute_min_steps(std::int32_t n)
 {
     min_steps[0] = 0;
@@ -11,9 +16,7 @@ void compute_min_steps(std::int32_t n)
         min_steps[i] = min_steps[i - 1] + 1;
         for (std::int32_t d = 2; d <= 4 && d <= i; ++d) {
             const std::int32_t from = i - d;
-            // The mark of the start, position 0, is never consulted.
-            const bool from_marked = from != 0 && is_marked(from);
-            if (step_allowed(d, from_marked, is_marked(i)) && min_steps[from] + 1 < min_steps[i]) {
+            if (table_allows_step(from, i) && min_steps[from] + 1 < min_steps[i]) {
                 min_steps[i] = min_steps[from] + 1;
             }
         }

@@ -3,5 +3,9 @@
 
 #include <cstdint>
 
+// Whether the table counts the step from one position to another: the step
+// rule, with the mark of the start, position 0, never consulted.
+bool table_allows_step(std::int32_t from, std::int32_t to);
+
 // Fills min_steps[0 ... n+1] from mark_table in one forward pass.
 void compute_min_steps(std::int32_t n);

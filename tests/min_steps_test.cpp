@@ -3,37 +3,14 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <random>
 #include <vector>
 
 #include "min_steps.h"
+#include "route_oracle.h"
 #include "tables.h"
 
 namespace {
-
-// Fewest steps from 0 to every position 0 ... marked.size()-1, written from
-// the rule alone: steps of 1 to 4 forward, longer ones touching no mark.
-std::vector<int> breadth_first_steps(const std::vector<bool>& marked)
-{
-    const int goal = static_cast<int>(marked.size()) - 1;
-    std::vector<int> steps(marked.size(), -1);
-    std::deque<int> queue{0};
-    steps[0] = 0;
-    while (!queue.empty()) {
-        const int from = queue.front();
-        queue.pop_front();
-        for (int length = 1; length <= 4 && from + length <= goal; ++length) {
-            const int to = from + length;
-            const bool touches_mark = marked[from] || marked[to];
-            if ((length == 1 || !touches_mark) && steps[to] < 0) {
-                steps[to] = steps[from] + 1;
-                queue.push_back(to);
-            }
-        }
-    }
-    return steps;
-}
 
 void expect_table_matches_search(const std::vector<bool>& marked)
 {

@@ -1,0 +1,190 @@
+// kav-gen: writes an instance of the task to standard output.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+const char* const USAGE =
+    "usage: kav-gen --n N [--seed S] [--pattern random|none|all|blocks|alternate]\n"
+    "               [--density P] [--free-run F] [--marked-run K]\n"
+    "Writes an instance to standard output: N and M, then the M marked\n"
+    "positions in increasing order, one a line. The same arguments always\n"
+    "write the same instance.\n"
+    "  --n N           positions between start and goal, 0 ... 100000\n"
+    "  --seed S        seed of the random pattern, 0 ... 2^64-1 (default 1)\n"
+    "  --pattern       random: each of 1 ... N marked with probability P\n"
+    "                  none: no marks; all: every position 1 ... N marked\n"
+    "                  blocks: F free positions, then K marked, repeated\n"
+    "                  alternate: the odd positions 1, 3, 5, ... marked\n"
+    "                  (default random)\n"
+    "  --density P     for random, 0 ... 1 (default 0.5)\n"
+    "  --free-run F    for blocks, 0 ... 100000 (default 3)\n"
+    "  --marked-run K  for blocks, 0 ... 100000 (default 2)\n";
+
+constexpr long long MAX_N = 100000;
+
+enum class pattern { random, none, all, blocks, alternate };
+
+struct options {
+    long long n = -1;
+    unsigned long long seed = 1;
+    pattern kind = pattern::random;
+    double density = 0.5;
+    long long free_run = 3;
+    long long marked_run = 2;
+};
+
+[[noreturn]] void usage_error(const char* problem, const char* argument)
+{
+    std::fprintf(stderr, "kav-gen: %s%s\n%s", problem, argument, USAGE);
+    std::exit(2);
+}
+
+long long parse_whole(const char* text, long long max)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < 0 || value > max) {
+        usage_error("bad number: ", text);
+    }
+    return value;
+}
+
+unsigned long long parse_seed(const char* text)
+{
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || text[0] == '-') {
+        usage_error("bad seed: ", text);
+    }
+    return value;
+}
+
+double parse_density(const char* text)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(value >= 0 && value <= 1)) {
+        usage_error("bad density: ", text);
+    }
+    return value;
+}
+
+pattern parse_pattern(const char* text)
+{
+    const struct {
+        const char* name;
+        pattern kind;
+    } names[] = {{"random", pattern::random}, {"none", pattern::none}, {"all", pattern::all},
+                 {"blocks", pattern::blocks}, {"alternate", pattern::alternate}};
+    for (const auto& entry : names) {
+        if (std::strcmp(text, entry.name) == 0) {
+            return entry.kind;
+        }
+    }
+    usage_error("unknown pattern: ", text);
+}
+
+bool takes_value(const char* name)
+{
+    for (const char* option : {"--n", "--seed", "--pattern", "--density", "--free-run", "--marked-run"}) {
+        if (std::strcmp(name, option) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+options parse_options(int argc, char** argv)
+{
+    options chosen;
+    for (int i = 1; i < argc; i += 2) {
+        const char* name = argv[i];
+        if (std::strcmp(name, "--help") == 0) {
+            std::fputs(USAGE, stdout);
+            std::exit(0);
+        }
+        if (!takes_value(name)) {
+            usage_error("unknown option: ", name);
+        }
+        if (i + 1 == argc) {
+            usage_error("missing value after ", name);
+        }
+        const char* value = argv[i + 1];
+        if (std::strcmp(name, "--n") == 0) {
+            chosen.n = parse_whole(value, MAX_N);
+        } else if (std::strcmp(name, "--seed") == 0) {
+            chosen.seed = parse_seed(value);
+        } else if (std::strcmp(name, "--pattern") == 0) {
+            chosen.kind = parse_pattern(value);
+        } else if (std::strcmp(name, "--density") == 0) {
+            chosen.density = parse_density(value);
+        } else if (std::strcmp(name, "--free-run") == 0) {
+            chosen.free_run = parse_whole(value, MAX_N);
+        } else if (std::strcmp(name, "--marked-run") == 0) {
+            chosen.marked_run = parse_whole(value, MAX_N);
+        }
+    }
+    if (chosen.n < 0) {
+        usage_error("--n is required", "");
+    }
+    return chosen;
+}
+
+// Marks of positions 1 ... n. The random pattern draws from mt19937_64, whose
+// sequence the C++ standard fixes, and compares the draws itself, so that a
+// seed writes the same instance with any standard library.
+std::vector<bool> choose_marks(const options& chosen)
+{
+    std::vector<bool> marked(chosen.n + 1, false);
+    std::mt19937_64 random(chosen.seed);
+    for (long long p = 1; p <= chosen.n; ++p) {
+        switch (chosen.kind) {
+        case pattern::random:
+            // The top 53 bits as a fraction in [0, 1): density 1 marks all.
+            marked[p] = static_cast<double>(random() >> 11) * 0x1p-53 < chosen.density;
+            break;
+        case pattern::none:
+            break;
+        case pattern::all:
+            marked[p] = true;
+            break;
+        case pattern::blocks:
+            marked[p] = (p - 1) % (chosen.free_run + chosen.marked_run) >= chosen.free_run;
+            break;
+        case pattern::alternate:
+            marked[p] = p % 2 == 1;
+            break;
+        }
+    }
+    return marked;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const options chosen = parse_options(argc, argv);
+    if (chosen.kind == pattern::blocks && chosen.free_run + chosen.marked_run == 0) {
+        usage_error("blocks need a run longer than 0", "");
+    }
+    const std::vector<bool> marked = choose_marks(chosen);
+    long long count = 0;
+    for (const bool mark : marked) {
+        count += mark ? 1 : 0;
+    }
+    std::printf("%lld %lld\n", chosen.n, count);
+    for (long long p = 1; p <= chosen.n; ++p) {
+        if (marked[p]) {
+            std::printf("%lld\n", p);
+        }
+    }
+    return 0;
+}
