@@ -109,7 +109,9 @@ TEST_P(check_end_to_end, prints_the_verdict_line_and_exit_status)
 }
 
 INSTANTIATE_TEST_SUITE_P(verdicts, check_end_to_end, testing::ValuesIn(CASES),
-                         [](const testing::TestParamInfo<check_case>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<check_case>& info) {
+                             return info.param.name;
+                         });
 
 // Neither file is of the right kind: the read fails, not the open.
 TEST(check_end_to_end_files, a_folder_in_place_of_a_file_is_unreadable)

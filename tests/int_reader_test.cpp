@@ -71,7 +71,8 @@ TEST(int_reader, keeps_the_meaning_across_every_refill)
             std::vector<char> buffer(capacity);
             int_source source;
             attach_int_source(source, file, buffer.data(), capacity);
-            EXPECT_EQ(read_all(source), c.reads) << "text \"" << c.text << "\", buffer " << capacity;
+            EXPECT_EQ(read_all(source), c.reads)
+                << "text \"" << c.text << "\", buffer " << capacity;
             close_int_source(source);
         }
     }

@@ -35,13 +35,14 @@ std::string format_answer(const std::vector<long long>& answer)
 // kav-gen's arguments for one seeded random choice of N and pattern.
 std::vector<std::string> random_generator_args(std::mt19937& random, int max_n)
 {
-    const char* const patterns[] = {"random", "random", "random", "none", "all", "blocks", "alternate"};
+    const char* const patterns[] = {"random", "random", "random",   "none",
+                                    "all",    "blocks", "alternate"};
     std::vector<std::string> args = {
-        "--n", std::to_string(std::uniform_int_distribution<int>(0, max_n)(random)),
-        "--seed", std::to_string(random()),
-        "--pattern", patterns[std::uniform_int_distribution<int>(0, 6)(random)],
-        "--density", std::to_string(std::uniform_real_distribution<double>(0, 1)(random)),
-        "--free-run", std::to_string(std::uniform_int_distribution<int>(0, 5)(random)),
+        "--n",          std::to_string(std::uniform_int_distribution<int>(0, max_n)(random)),
+        "--seed",       std::to_string(random()),
+        "--pattern",    patterns[std::uniform_int_distribution<int>(0, 6)(random)],
+        "--density",    std::to_string(std::uniform_real_distribution<double>(0, 1)(random)),
+        "--free-run",   std::to_string(std::uniform_int_distribution<int>(0, 5)(random)),
         "--marked-run", std::to_string(std::uniform_int_distribution<int>(1, 5)(random)),
     };
     return args;
@@ -67,7 +68,8 @@ TEST(tools_properties, checker_accepts_the_solver_and_demands_the_searched_minim
     std::mt19937 random(1);
     for (int round = 0; round < 1500; ++round) {
         const temp_folder folder;
-        const std::vector<bool> marked = generate_instance(folder, random_generator_args(random, 60));
+        const std::vector<bool> marked =
+            generate_instance(folder, random_generator_args(random, 60));
         const program_result validated = run_program(KAV_VALIDATE, {}, folder.path());
         ASSERT_EQ(validated.status, 0) << validated.out;
 
@@ -89,13 +91,17 @@ TEST(tools_properties, checker_accepts_exactly_the_shortest_routes)
     int accepted_mutants = 0;
     for (int round = 0; round < 600; ++round) {
         const temp_folder folder;
-        const std::vector<bool> marked = generate_instance(folder, random_generator_args(random, 40));
-        const std::vector<long long> shortest = parse_answer(run_program(KAV_SOLVE, {}, folder.path()).out);
+        const std::vector<bool> marked =
+            generate_instance(folder, random_generator_args(random, 40));
+        const std::vector<long long> shortest =
+            parse_answer(run_program(KAV_SOLVE, {}, folder.path()).out);
 
         for (int kind = 0; kind < 4; ++kind) {
             std::vector<long long> mutant = shortest;
             const long long count = shortest[0];
-            const auto some_stop = [&] { return std::uniform_int_distribution<long long>(1, count)(random); };
+            const auto some_stop = [&] {
+                return std::uniform_int_distribution<long long>(1, count)(random);
+            };
             if (kind == 0 && count > 0) {
                 // Move a stop by -3 ... +3 (0 included: then it is still shortest).
                 mutant[some_stop()] += std::uniform_int_distribution<int>(-3, 3)(random);
@@ -111,7 +117,8 @@ TEST(tools_properties, checker_accepts_exactly_the_shortest_routes)
             const bool shortest_route = is_shortest_route(marked, mutant);
             accepted_mutants += shortest_route ? 1 : 0;
             ASSERT_EQ(judged.out == "OK!\n", shortest_route)
-                << read_file(folder.file("kav.inp")) << "answer " << format_answer(mutant) << judged.out;
+                << read_file(folder.file("kav.inp")) << "answer " << format_answer(mutant)
+                << judged.out;
             ASSERT_EQ(judged.status, shortest_route ? 4 : 0);
         }
     }
@@ -185,7 +192,9 @@ TEST_P(kav_validate_cases, names_the_first_problem)
 }
 
 INSTANTIATE_TEST_SUITE_P(instances, kav_validate_cases, testing::ValuesIn(VALIDATE_CASES),
-                         [](const testing::TestParamInfo<validate_case>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<validate_case>& info) {
+                             return info.param.name;
+                         });
 
 TEST(kav_validate, missing_instance)
 {
@@ -220,18 +229,23 @@ TEST(kav_gen, same_arguments_write_the_same_instance)
     const std::vector<std::string> args = {"--n", "1000", "--seed", "42", "--density", "0.3"};
     const std::string first = run_program(KAV_GEN, args, folder.path()).out;
     EXPECT_EQ(run_program(KAV_GEN, args, folder.path()).out, first);
-    EXPECT_NE(run_program(KAV_GEN, {"--n", "1000", "--seed", "43", "--density", "0.3"}, folder.path()).out,
-              first);
+    EXPECT_NE(
+        run_program(KAV_GEN, {"--n", "1000", "--seed", "43", "--density", "0.3"}, folder.path())
+            .out,
+        first);
 }
 
 TEST(kav_gen, writes_each_pattern)
 {
     const temp_folder folder;
-    const auto generate = [&](std::vector<std::string> args) { return run_program(KAV_GEN, args, folder.path()).out; };
+    const auto generate = [&](std::vector<std::string> args) {
+        return run_program(KAV_GEN, args, folder.path()).out;
+    };
     EXPECT_EQ(generate({"--n", "4", "--pattern", "none"}), "4 0\n");
     EXPECT_EQ(generate({"--n", "3", "--pattern", "all"}), "3 3\n1\n2\n3\n");
     EXPECT_EQ(generate({"--n", "5", "--pattern", "alternate"}), "5 3\n1\n3\n5\n");
-    EXPECT_EQ(generate({"--n", "8", "--pattern", "blocks", "--free-run", "2", "--marked-run", "1"}), "8 2\n3\n6\n");
+    EXPECT_EQ(generate({"--n", "8", "--pattern", "blocks", "--free-run", "2", "--marked-run", "1"}),
+              "8 2\n3\n6\n");
     EXPECT_EQ(generate({"--n", "3", "--density", "1"}), "3 3\n1\n2\n3\n");
     EXPECT_EQ(generate({"--n", "3", "--density", "0"}), "3 0\n");
 }

@@ -82,8 +82,11 @@ pattern parse_pattern(const char* text)
     const struct {
         const char* name;
         pattern kind;
-    } names[] = {{"random", pattern::random}, {"none", pattern::none}, {"all", pattern::all},
-                 {"blocks", pattern::blocks}, {"alternate", pattern::alternate}};
+    } names[] = {{"random", pattern::random},
+                 {"none", pattern::none},
+                 {"all", pattern::all},
+                 {"blocks", pattern::blocks},
+                 {"alternate", pattern::alternate}};
     for (const auto& entry : names) {
         if (std::strcmp(text, entry.name) == 0) {
             return entry.kind;
@@ -94,7 +97,8 @@ pattern parse_pattern(const char* text)
 
 bool takes_value(const char* name)
 {
-    for (const char* option : {"--n", "--seed", "--pattern", "--density", "--free-run", "--marked-run"}) {
+    for (const char* option :
+         {"--n", "--seed", "--pattern", "--density", "--free-run", "--marked-run"}) {
         if (std::strcmp(name, option) == 0) {
             return true;
         }
