@@ -15,7 +15,9 @@ std::int32_t read_instance(input_file& instance, const char* path)
     if (n < 0 || n >= MAX_POSITIONS - 1) {
         fail_test(N_OUT_OF_RANGE, n);
     }
-    std::fill(mark_table, mark_table + n + 2, 0);
+    // Clears entries 0 ... N+1, writing only where a mark stands: in a fresh
+    // process no page of the table is written for nothing.
+    std::replace(mark_table, mark_table + n + 2, 1, 0);
     // A negative M lists nothing; a position beyond the goal is stored too.
     for (std::int32_t listed = 0; listed < m; ++listed) {
         const std::int32_t position = read_or_fail(instance, INPUT_INCOMPLETE);

@@ -1,5 +1,8 @@
 #include "int_reader.h"
 
+#include <bit>
+#include <cstring>
+
 namespace {
 
 // Every refill ends the bytes with this sentinel, so that the scanning loops
@@ -8,8 +11,6 @@ namespace {
 constexpr char SENTINEL = '\0';
 
 constexpr std::uint64_t LARGEST_MAGNITUDE = 2147483648U;  // of -2147483648
-
-bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool is_digit(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
@@ -41,6 +42,46 @@ bool advance(int_source& source)
 {
     ++source.next;
     return !at_buffer_end(source) || refill(source);
+}
+
+// Moves to the next byte that is no whitespace; false when the file ran out.
+bool skip_space(int_source& source)
+{
+    for (;;) {
+        // A local index: the compiler keeps it in a register.
+        std::size_t next = source.next;
+        while (is_space(static_cast<unsigned char>(source.buffer[next]))) {
+            ++next;
+        }
+        source.next = next;
+        if (!at_buffer_end(source)) {
+            return true;
+        }
+        if (!refill(source)) {
+            return false;
+        }
+    }
+}
+
+// Reads the digits at hand, across refills, whatever their number.
+void read_digits(int_source& source, std::uint64_t& magnitude)
+{
+    // Grows no further once it is beyond the range: any number of digits fits.
+    magnitude = 0;
+    for (;;) {
+        std::size_t next = source.next;
+        unsigned char c = static_cast<unsigned char>(source.buffer[next]);
+        while (is_digit(c)) {
+            if (magnitude <= LARGEST_MAGNITUDE) {
+                magnitude = magnitude * 10 + (c - '0');
+            }
+            c = static_cast<unsigned char>(source.buffer[++next]);
+        }
+        source.next = next;
+        if (!at_buffer_end(source) || !refill(source)) {
+            return;
+        }
+    }
 }
 
 read_result ran_out(const int_source& source, read_result at_end)
@@ -76,18 +117,10 @@ void close_int_source(int_source& source)
     source = int_source{};
 }
 
-read_result read_int(int_source& source, std::int32_t& value)
+read_result read_any_int(int_source& source, std::int32_t& value)
 {
-    for (;;) {
-        while (is_space(current(source))) {
-            ++source.next;
-        }
-        if (!at_buffer_end(source)) {
-            break;
-        }
-        if (!refill(source)) {
-            return ran_out(source, read_result::end_of_file);
-        }
+    if (!skip_space(source)) {
+        return ran_out(source, read_result::end_of_file);
     }
 
     const unsigned char sign = current(source);
@@ -98,20 +131,8 @@ read_result read_int(int_source& source, std::int32_t& value)
         return read_result::bad_token;
     }
 
-    // Grows no further once it is beyond the range: any number of digits fits.
     std::uint64_t magnitude = 0;
-    for (;;) {
-        unsigned char c = current(source);
-        while (is_digit(c)) {
-            if (magnitude <= LARGEST_MAGNITUDE) {
-                magnitude = magnitude * 10 + (c - '0');
-            }
-            c = static_cast<unsigned char>(source.buffer[++source.next]);
-        }
-        if (!at_buffer_end(source) || !refill(source)) {
-            break;
-        }
-    }
+    read_digits(source, magnitude);
     if (source.failed) {
         return read_result::read_error;
     }

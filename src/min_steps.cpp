@@ -1,5 +1,7 @@
 #include "min_steps.h"
 
+#include <algorithm>
+
 #include "step_rule.h"
 #include "tables.h"
 
@@ -13,12 +15,16 @@ void compute_min_steps(std::int32_t n)
     min_steps[0] = 0;
     for (std::int32_t i = 1; i <= n + 1; ++i) {
         // A step of length 1 is always allowed.
-        min_steps[i] = min_steps[i - 1] + 1;
-        for (std::int32_t d = 2; d <= 4 && d <= i; ++d) {
-            const std::int32_t from = i - d;
-            if (table_allows_step(from, i) && min_steps[from] + 1 < min_steps[i]) {
-                min_steps[i] = min_steps[from] + 1;
+        std::int32_t fewest = min_steps[i - 1] + 1;
+        // A step of 2 to 4 neither starts nor ends on a mark; the mark of the
+        // start, position 0, is never consulted.
+        if (!is_marked(i)) {
+            for (std::int32_t from = std::max(i - 4, 0); from <= i - 2; ++from) {
+                if (from == 0 || !is_marked(from)) {
+                    fewest = std::min(fewest, min_steps[from] + 1);
+                }
             }
         }
+        min_steps[i] = fewest;
     }
 }

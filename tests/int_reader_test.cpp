@@ -3,7 +3,9 @@
 // end of file falls on a refill.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,16 @@ const reader_case CASES[] = {
     {std::string("1\0 2", 4), "1 bad"},
     {"3 \xff", "3 bad"},
     {"4\r\n5\r\n", "4 5 end"},
+    // Long enough for the eight-byte reading of short numbers.
+    {"1234567 12345678 123456789 -7654321 +0000007 42\n",
+     "1234567 12345678 123456789 -7654321 7 42 end"},
+    {"9999999 0000000 2147483647 00000002147483647 2147483648 1",
+     "9999999 0 2147483647 2147483647 bad"},
+    {"1 22 333 4444 55555 666666 7777777 88888888 x",
+     "1 22 333 4444 55555 666666 7777777 88888888 bad"},
+    {"12345\x80\x80\x80\x80", "12345 bad"},
+    {"123:4567890", "123 bad"},  // after '9'
+    {"123/4567890", "123 bad"},  // before '0'
 };
 
 TEST(int_reader, keeps_the_meaning_across_every_refill)
@@ -75,6 +87,68 @@ TEST(int_reader, keeps_the_meaning_across_every_refill)
                 << "text \"" << c.text << "\", buffer " << capacity;
             close_int_source(source);
         }
+    }
+}
+
+// The same meaning written byte by byte, as plainly as it can be said.
+std::string reference_reads(const std::string& text)
+{
+    std::string seen;
+    std::size_t at = 0;
+    for (;;) {
+        while (at < text.size() && std::string(" \t\n\v\f\r").find(text[at]) != std::string::npos) {
+            ++at;
+        }
+        if (at == text.size()) {
+            return seen + "end";
+        }
+        const bool negative = text[at] == '-';
+        if (text[at] == '-' || text[at] == '+') {
+            ++at;
+        }
+        if (at == text.size() || text[at] < '0' || text[at] > '9') {
+            return seen + "bad";
+        }
+        long long magnitude = 0;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+            magnitude = std::min(magnitude * 10 + (text[at] - '0'), 10000000000LL);
+        }
+        const long long value = negative ? -magnitude : magnitude;
+        if (value < -2147483648LL || value > 2147483647LL) {
+            return seen + "bad";
+        }
+        seen += std::to_string(value) + " ";
+    }
+}
+
+TEST(int_reader, agrees_with_a_bytewise_reading_on_random_text)
+{
+    std::mt19937 random(4);
+    const std::string alphabet = "0123456789012345678901234567890123456789  \n\n\t\r+-";
+    const std::string rare = std::string("x\0\xff:/", 5);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int length = std::uniform_int_distribution<int>(0, 200)(random);
+        for (int i = 0; i < length; ++i) {
+            // A rare byte at most once, so that most texts are read to their end.
+            if (i == length - 1 && round % 4 == 0) {
+                text += rare[random() % rare.size()];
+            } else {
+                text += alphabet[random() % alphabet.size()];
+            }
+        }
+        const std::size_t capacity =
+            round % 10 == 0 ? 4096 : std::uniform_int_distribution<std::size_t>(2, 40)(random);
+        std::FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::rewind(file);
+        std::vector<char> buffer(capacity);
+        int_source source;
+        attach_int_source(source, file, buffer.data(), capacity);
+        ASSERT_EQ(read_all(source), reference_reads(text))
+            << "text \"" << text << "\", buffer " << capacity;
+        close_int_source(source);
     }
 }
 
