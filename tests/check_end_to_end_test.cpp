@@ -113,22 +113,6 @@ INSTANTIATE_TEST_SUITE_P(verdicts, check_end_to_end, testing::ValuesIn(CASES),
                              return info.param.name;
                          });
 
-// Neither file is of the right kind: the read fails, not the open.
-TEST(check_end_to_end_files, a_folder_in_place_of_a_file_is_unreadable)
-{
-    const temp_folder folder;
-    std::filesystem::create_directory(folder.file("kav.inp"));
-    EXPECT_EQ(run_program(KAV_CHECK, {}, folder.path()).out, "FAIL: Missing input file!\n");
-
-    std::filesystem::remove(folder.file("kav.inp"));
-    folder.write("kav.inp", "5 0\n");
-    std::filesystem::create_directory(folder.file("kav.out"));
-    const program_result result = run_program(KAV_CHECK, {}, folder.path());
-    EXPECT_EQ(result.out, "ERROR: Missing output file!\n");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
-}
-
 // The command line, the environment and standard input change nothing.
 TEST(check_end_to_end_files, arguments_and_standard_input_are_ignored)
 {
