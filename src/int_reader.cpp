@@ -1,8 +1,5 @@
 #include "int_reader.h"
 
-#include <bit>
-#include <cstring>
-
 namespace {
 
 // Every refill ends the bytes with this sentinel, so that the scanning loops

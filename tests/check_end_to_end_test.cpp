@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "expect_verdict.h"
 #include "run_program.h"
 
 namespace {
@@ -103,15 +104,11 @@ TEST_P(check_end_to_end, prints_the_verdict_line_and_exit_status)
         folder.write("kav.out", *c.answer);
     }
     const program_result result = run_program(KAV_CHECK, {}, folder.path());
-    EXPECT_EQ(result.out, c.line);
-    EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(result.err, "");
+    expect_printed(result, c.line, c.status);
 }
 
 INSTANTIATE_TEST_SUITE_P(verdicts, check_end_to_end, testing::ValuesIn(CASES),
-                         [](const testing::TestParamInfo<check_case>& info) {
-                             return info.param.name;
-                         });
+                         case_name<check_case>);
 
 // The command line, the environment and standard input change nothing.
 TEST(check_end_to_end_files, arguments_and_standard_input_are_ignored)
@@ -122,8 +119,7 @@ TEST(check_end_to_end_files, arguments_and_standard_input_are_ignored)
     folder.write("other", "0 0\n");
     const program_result result =
         run_program(KAV_CHECK, {"other", "--help"}, folder.path(), folder.file("other"));
-    EXPECT_EQ(result.out, "OK!\n");
-    EXPECT_EQ(result.status, 4);
+    expect_printed(result, "OK!\n", 4);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "expect_verdict.h"
 #include "run_program.h"
 
 namespace {
@@ -104,15 +105,10 @@ TEST_P(check_hostile, ends_with_one_verdict_line)
     const temp_folder folder;
     c.prepare(folder);
     const program_result result = run_program(KAV_CHECK, {}, folder.path());
-    EXPECT_EQ(result.out, c.line);
-    EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(result.err, "");
+    expect_printed(result, c.line, c.status);
 }
 
-INSTANTIATE_TEST_SUITE_P(inputs, check_hostile, testing::ValuesIn(CASES),
-                         [](const testing::TestParamInfo<hostile_case>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(inputs, check_hostile, testing::ValuesIn(CASES), case_name<hostile_case>);
 
 // Permission bits stop every user but root, who reads anything: as root the
 // case proves nothing and is skipped.
@@ -126,14 +122,12 @@ TEST(check_hostile_permissions, a_file_without_read_permission_is_unreadable)
     folder.write("kav.out", "1 4");
     chmod(folder.file("kav.out").c_str(), 0);
     const program_result answer_locked = run_program(KAV_CHECK, {}, folder.path());
-    EXPECT_EQ(answer_locked.out, "ERROR: Missing output file!\n");
-    EXPECT_EQ(answer_locked.status, 0);
+    expect_printed(answer_locked, "ERROR: Missing output file!\n", 0);
 
     chmod(folder.file("kav.out").c_str(), 0600);
     chmod(folder.file("kav.inp").c_str(), 0);
     const program_result instance_locked = run_program(KAV_CHECK, {}, folder.path());
-    EXPECT_EQ(instance_locked.out, "FAIL: Missing input file!\n");
-    EXPECT_EQ(instance_locked.status, 3);
+    expect_printed(instance_locked, "FAIL: Missing input file!\n", 3);
 }
 
 }  // namespace

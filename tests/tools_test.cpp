@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "expect_verdict.h"
 #include "route_oracle.h"
 #include "run_program.h"
 
@@ -186,22 +187,17 @@ TEST_P(kav_validate_cases, names_the_first_problem)
     const temp_folder folder;
     folder.write("test.inp", c.instance);
     const program_result validated = run_program(KAV_VALIDATE, {"test.inp"}, folder.path());
-    EXPECT_EQ(validated.out, c.line);
-    EXPECT_EQ(validated.status, c.line.empty() ? 0 : 3);
-    EXPECT_EQ(validated.err, "");
+    expect_printed(validated, c.line, c.line.empty() ? 0 : 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(instances, kav_validate_cases, testing::ValuesIn(VALIDATE_CASES),
-                         [](const testing::TestParamInfo<validate_case>& info) {
-                             return info.param.name;
-                         });
+                         case_name<validate_case>);
 
 TEST(kav_validate, missing_instance)
 {
     const temp_folder folder;
     const program_result validated = run_program(KAV_VALIDATE, {}, folder.path());
-    EXPECT_EQ(validated.out, "FAIL: Missing input file!\n");
-    EXPECT_EQ(validated.status, 3);
+    expect_printed(validated, "FAIL: Missing input file!\n", 3);
 }
 
 TEST(kav_solve, answers_a_named_instance_in_the_answer_format)
@@ -209,8 +205,7 @@ TEST(kav_solve, answers_a_named_instance_in_the_answer_format)
     const temp_folder folder;
     folder.write("six.inp", "6 4\n3 4 5 6\n");
     const program_result solved = run_program(KAV_SOLVE, {"six.inp"}, folder.path());
-    EXPECT_EQ(solved.out, "5\n2 3 4 5 6\n");
-    EXPECT_EQ(solved.status, 0);
+    expect_printed(solved, "5\n2 3 4 5 6\n", 0);
 }
 
 TEST(kav_solve, a_broken_instance_gives_the_checker_fail_line)
@@ -219,8 +214,7 @@ TEST(kav_solve, a_broken_instance_gives_the_checker_fail_line)
     EXPECT_EQ(run_program(KAV_SOLVE, {}, folder.path()).out, "FAIL: Missing input file!\n");
     folder.write("kav.inp", "100001 0\n");
     const program_result solved = run_program(KAV_SOLVE, {}, folder.path());
-    EXPECT_EQ(solved.out, "FAIL: N 100001 out of range!\n");
-    EXPECT_EQ(solved.status, 3);
+    expect_printed(solved, "FAIL: N 100001 out of range!\n", 3);
 }
 
 TEST(kav_gen, same_arguments_write_the_same_instance)

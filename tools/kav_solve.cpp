@@ -1,9 +1,9 @@
 // kav-solve [INSTANCE]: writes a shortest answer for an instance.
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "instance.h"
+#include "instance_argument.h"
 #include "min_steps.h"
 #include "tables.h"
 
@@ -38,15 +38,7 @@ std::int32_t find_shortest_route(std::int32_t n)
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(USAGE, stdout);
-        return 0;
-    }
-    if (argc > 2 || (argc == 2 && argv[1][0] == '-' && argv[1][1] != '\0')) {
-        std::fputs(USAGE, stderr);
-        return 2;
-    }
-    const std::int32_t n = read_instance(instance, argc == 2 ? argv[1] : "kav.inp");
+    const std::int32_t n = read_instance(instance, instance_argument(argc, argv, USAGE));
     compute_min_steps(n);
     const std::int32_t count = find_shortest_route(n);
     std::printf("%d\n", count);

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "input_file.h"
+#include "instance_argument.h"
 #include "int_reader.h"
 #include "tables.h"
 #include "verdicts.h"
@@ -52,15 +52,7 @@ std::int32_t next_integer()
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(USAGE, stdout);
-        return 0;
-    }
-    if (argc > 2 || (argc == 2 && argv[1][0] == '-' && argv[1][1] != '\0')) {
-        std::fputs(USAGE, stderr);
-        return 2;
-    }
-    if (!open_int_source(instance, argc == 2 ? argv[1] : "kav.inp", buffer, sizeof buffer)) {
+    if (!open_int_source(instance, instance_argument(argc, argv, USAGE), buffer, sizeof buffer)) {
         reject(MISSING_INPUT);
     }
     const std::int32_t n = next_integer();

@@ -1,0 +1,23 @@
+// Expectations shared by the tables of cases that run a program.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run_program.h"
+
+// The program printed exactly line, nothing on standard error, and ended
+// with status.
+inline void expect_printed(const program_result& result, const std::string& line, int status)
+{
+    EXPECT_EQ(result.out, line);
+    EXPECT_EQ(result.status, status);
+    EXPECT_EQ(result.err, "");
+}
+
+// Names parameterized tests after their case's name.
+template <class Case> std::string case_name(const testing::TestParamInfo<Case>& info)
+{
+    return info.param.name;
+}
