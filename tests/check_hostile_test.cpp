@@ -16,12 +16,13 @@ namespace {
 
 const std::string MARKED_2_OF_5 = "5 1\n2\n";
 
-std::string junk(std::size_t size, unsigned seed)
+// Random bytes behind a first one that cannot start an integer.
+std::string junk(char first, unsigned seed)
 {
     std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) {
-        byte = static_cast<char>(random());
+    std::string bytes(1 << 20, first);
+    for (std::size_t i = 1; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(random());
     }
     return bytes;
 }
@@ -43,6 +44,26 @@ auto files(std::string instance, std::string answer)
     };
 }
 
+// Large files are made when their case runs, not when the test program
+// starts: every test of the suite runs in a process of its own.
+using make_text = std::string (*)();
+
+auto made_answer(make_text answer)
+{
+    return [answer](const temp_folder& folder) {
+        folder.write("kav.inp", MARKED_2_OF_5);
+        folder.write("kav.out", answer());
+    };
+}
+
+auto made_instance(make_text instance)
+{
+    return [instance](const temp_folder& folder) {
+        folder.write("kav.inp", instance());
+        folder.write("kav.out", "1 4");
+    };
+}
+
 auto answer_linked_to(std::string target)
 {
     return [target](const temp_folder& folder) {
@@ -51,15 +72,15 @@ auto answer_linked_to(std::string target)
     };
 }
 
-const std::string BLANKS(32 << 20, ' ');
+std::string blanks() { return std::string(32 << 20, ' '); }
 const std::string THOUSAND_DIGITS(1000, '7');
 const std::string THOUSAND_ZEROS(1000, '0');
 
 const hostile_case CASES[] = {
-    {"tens_of_megabytes_of_blanks", files(MARKED_2_OF_5, BLANKS), "ERROR: Empty output file!\n", 0},
+    {"tens_of_megabytes_of_blanks", made_answer(blanks), "ERROR: Empty output file!\n", 0},
     {"answer_behind_tens_of_megabytes_of_blanks",
-     files(MARKED_2_OF_5, BLANKS + "1\n" + BLANKS + "4"), "OK!\n", 4},
-    {"instance_of_tens_of_megabytes_of_blanks", files(BLANKS, "1 4"),
+     made_answer([] { return blanks().append("1\n").append(blanks()).append("4"); }), "OK!\n", 4},
+    {"instance_of_tens_of_megabytes_of_blanks", made_instance(blanks),
      "FAIL: Input file incomplete!\n", 3},
     {"count_of_1000_digits", files(MARKED_2_OF_5, THOUSAND_DIGITS),
      "ERROR: Bad integer in output file!\n", 0},
@@ -77,9 +98,9 @@ const hostile_case CASES[] = {
      0},
     {"bytes_above_127_in_instance", files("5 1\n\xff\n", "1 4"),
      "FAIL: Bad integer in input file!\n", 3},
-    {"binary_junk", files(MARKED_2_OF_5, "\x80" + junk(1 << 20, 1)),
+    {"binary_junk", made_answer([] { return junk('\x80', 1); }),
      "ERROR: Bad integer in output file!\n", 0},
-    {"binary_junk_instance", files("\x01" + junk(1 << 20, 2), "1 4"),
+    {"binary_junk_instance", made_instance([] { return junk('\x01', 2); }),
      "FAIL: Bad integer in input file!\n", 3},
     {"crlf_line_ends", files("5 1\r\n2\r\n", "1\r\n4\r\n"), "OK!\n", 4},
     {"answer_is_a_folder",

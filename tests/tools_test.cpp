@@ -64,10 +64,18 @@ program_result check(const temp_folder& folder, const std::string& answer)
     return run_program(KAV_CHECK, {}, folder.path());
 }
 
-TEST(tools_properties, checker_accepts_the_solver_and_demands_the_searched_minimum)
+// Each property runs in shards of its own seed, so that CTest runs them side
+// by side; together they cover a few thousand instances.
+constexpr int SHARDS = 4;
+
+class tools_properties : public testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(shards, tools_properties, testing::Range(0, SHARDS));
+
+TEST_P(tools_properties, checker_accepts_the_solver_and_demands_the_searched_minimum)
 {
-    std::mt19937 random(1);
-    for (int round = 0; round < 1500; ++round) {
+    std::mt19937 random(100 + GetParam());
+    for (int round = 0; round < 1500 / SHARDS; ++round) {
         const temp_folder folder;
         const std::vector<bool> marked =
             generate_instance(folder, random_generator_args(random, 60));
@@ -86,11 +94,11 @@ TEST(tools_properties, checker_accepts_the_solver_and_demands_the_searched_minim
     }
 }
 
-TEST(tools_properties, checker_accepts_exactly_the_shortest_routes)
+TEST_P(tools_properties, checker_accepts_exactly_the_shortest_routes)
 {
-    std::mt19937 random(2);
+    std::mt19937 random(200 + GetParam());
     int accepted_mutants = 0;
-    for (int round = 0; round < 600; ++round) {
+    for (int round = 0; round < 600 / SHARDS; ++round) {
         const temp_folder folder;
         const std::vector<bool> marked =
             generate_instance(folder, random_generator_args(random, 40));
