@@ -169,9 +169,23 @@ void end_run(int exit_status)
     std::longjmp(run_ended, 1);
 }
 
+namespace {
+
+char work_folder[] = "/tmp/kav-fuzz-XXXXXX";
+
+// The harness's folder goes with the process, when it ends normally.
+void remove_work_folder()
+{
+    std::remove("kav.inp");
+    std::remove("kav.out");
+    rmdir(work_folder);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char folder[] = "/tmp/kav-fuzz-XXXXXX";
+    char* folder = work_folder;
     int ends[2];
     if (mkdtemp(folder) == nullptr || chdir(folder) != 0 || pipe(ends) != 0 ||
         dup2(ends[1], 1) < 0) {
@@ -180,6 +194,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     }
     fcntl(ends[0], F_SETFL, O_NONBLOCK);
     verdict_pipe = ends[0];
+    std::atexit(remove_work_folder);
     return 0;
 }
 
