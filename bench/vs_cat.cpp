@@ -17,7 +17,7 @@
 
 namespace {
 
-// Runs argv in folder with standard output from... to out_path; returns the exit status.
+// Runs args in folder with standard output to out_path; returns the exit status.
 int run(const std::vector<std::string>& args, const std::string& folder, const char* out_path)
 {
     std::vector<char*> argv;

@@ -36,7 +36,7 @@ struct hostile_case {
 
 void PrintTo(const hostile_case& c, std::ostream* os) { *os << c.name; }
 
-auto files(std::string instance, std::string answer)
+auto files(const std::string& instance, const std::string& answer)
 {
     return [instance, answer](const temp_folder& folder) {
         folder.write("kav.inp", instance);
@@ -64,7 +64,7 @@ auto made_instance(make_text instance)
     };
 }
 
-auto answer_linked_to(std::string target)
+auto answer_linked_to(const std::string& target)
 {
     return [target](const temp_folder& folder) {
         folder.write("kav.inp", MARKED_2_OF_5);

@@ -240,7 +240,7 @@ TEST(kav_gen, same_arguments_write_the_same_instance)
 TEST(kav_gen, writes_each_pattern)
 {
     const temp_folder folder;
-    const auto generate = [&](std::vector<std::string> args) {
+    const auto generate = [&](const std::vector<std::string>& args) {
         return run_program(KAV_GEN, args, folder.path()).out;
     };
     EXPECT_EQ(generate({"--n", "4", "--pattern", "none"}), "4 0\n");
