@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fail.h"
+#include "reference_reading.h"
 #include "run.h"
 #include "tables.h"
 
@@ -23,36 +24,6 @@ namespace {
 std::jmp_buf run_ended;
 int run_status = -1;
 int verdict_pipe = -1;  // read end; standard output is its write end
-
-// An integer as the files say it, with the meaning of scanning "%d", read
-// independently of the checker: the tokens up to the first that is none.
-std::vector<long long> integers_of(std::string_view text)
-{
-    std::vector<long long> values;
-    std::size_t at = 0;
-    for (;;) {
-        while (at < text.size() && std::strchr(" \t\n\v\f\r", text[at]) != nullptr &&
-               text[at] != 0) {
-            ++at;
-        }
-        const bool negative = at < text.size() && text[at] == '-';
-        if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
-            ++at;
-        }
-        if (at == text.size() || text[at] < '0' || text[at] > '9') {
-            return values;
-        }
-        long long magnitude = 0;
-        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-            magnitude = std::min(magnitude * 10 + (text[at] - '0'), 10000000000LL);
-        }
-        const long long value = negative ? -magnitude : magnitude;
-        if (value < INT32_MIN || value > INT32_MAX) {
-            return values;
-        }
-        values.push_back(value);
-    }
-}
 
 [[noreturn]] void broken(const char* what, const std::string& line)
 {
@@ -108,8 +79,8 @@ void check_verdict(const std::string& printed, std::string_view instance, std::s
     if (printed.empty() || printed.back() != '\n' || printed.find('\n') != printed.size() - 1) {
         broken("not exactly one line", printed);
     }
-    const std::vector<long long> in = integers_of(instance);
-    const std::vector<long long> out = integers_of(answer);
+    const std::vector<long long> in = read_reference(instance).integers;
+    const std::vector<long long> out = read_reference(answer).integers;
     long long v[2] = {0, 0};
     const auto expect = [&](bool holds, const char* what) {
         if (!holds) {

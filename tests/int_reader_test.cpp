@@ -3,13 +3,13 @@
 // end of file falls on a refill.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "int_reader.h"
+#include "reference_reading.h"
 #include "run_program.h"
 
 namespace {
@@ -90,35 +90,15 @@ TEST(int_reader, keeps_the_meaning_across_every_refill)
     }
 }
 
-// The same meaning written byte by byte, as plainly as it can be said.
+// What read_all says of text, worked out by the reference reading.
 std::string reference_reads(const std::string& text)
 {
+    const reference_reading reading = read_reference(text);
     std::string seen;
-    std::size_t at = 0;
-    for (;;) {
-        while (at < text.size() && std::string(" \t\n\v\f\r").find(text[at]) != std::string::npos) {
-            ++at;
-        }
-        if (at == text.size()) {
-            return seen + "end";
-        }
-        const bool negative = text[at] == '-';
-        if (text[at] == '-' || text[at] == '+') {
-            ++at;
-        }
-        if (at == text.size() || text[at] < '0' || text[at] > '9') {
-            return seen + "bad";
-        }
-        long long magnitude = 0;
-        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-            magnitude = std::min(magnitude * 10 + (text[at] - '0'), 10000000000LL);
-        }
-        const long long value = negative ? -magnitude : magnitude;
-        if (value < -2147483648LL || value > 2147483647LL) {
-            return seen + "bad";
-        }
+    for (const long long value : reading.integers) {
         seen += std::to_string(value) + " ";
     }
+    return seen + (reading.reached_end ? "end" : "bad");
 }
 
 TEST(int_reader, agrees_with_a_bytewise_reading_on_random_text)
