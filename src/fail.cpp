@@ -10,8 +10,8 @@ void fail(const char* verdict, int first, int second)
     end_run(WRONG_ANSWER_STATUS);
 }
 
-void fail_test(const char* verdict, int value)
+void fail_test(const char* verdict, int first, int second)
 {
-    std::printf(verdict, value);
+    std::printf(verdict, first, second);
     end_run(BROKEN_TEST_STATUS);
 }

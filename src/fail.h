@@ -5,7 +5,7 @@
 // with exit status 0: the answer is wrong.
 [[noreturn]] void fail(const char* verdict, int first = 0, int second = 0);
 // The same for a broken test, with exit status 3.
-[[noreturn]] void fail_test(const char* verdict, int value = 0);
+[[noreturn]] void fail_test(const char* verdict, int first = 0, int second = 0);
 
 // How a run ends once its verdict is printed. The checker ends the process at
 // once; a harness that runs the checker many times in one process supplies

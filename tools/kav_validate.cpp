@@ -1,8 +1,7 @@
 // kav-validate [INSTANCE]: tells whether an instance is a proper test.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
+#include "fail.h"
 #include "input_file.h"
 #include "instance_argument.h"
 #include "int_reader.h"
@@ -24,12 +23,6 @@ int_source instance;
 char buffer[INPUT_BUFFER_SIZE];
 int tokens_read = 0;
 
-[[noreturn]] void reject(const char* format, int first = 0, int second = 0)
-{
-    std::printf(format, first, second);
-    std::exit(BROKEN_TEST_STATUS);
-}
-
 // The next token as an integer; any other token ends the validation.
 std::int32_t next_integer()
 {
@@ -39,13 +32,13 @@ std::int32_t next_integer()
     case read_result::integer:
         return value;
     case read_result::end_of_file:
-        reject("FAIL: Input file incomplete: token %d missing!\n", tokens_read);
+        fail_test("FAIL: Input file incomplete: token %d missing!\n", tokens_read);
     case read_result::bad_token:
-        reject("FAIL: Token %d is not a 32-bit integer!\n", tokens_read);
+        fail_test("FAIL: Token %d is not a 32-bit integer!\n", tokens_read);
     case read_result::read_error:
         break;
     }
-    reject(MISSING_INPUT);
+    fail_test(MISSING_INPUT);
 }
 
 }  // namespace
@@ -53,24 +46,25 @@ std::int32_t next_integer()
 int main(int argc, char** argv)
 {
     if (!open_int_source(instance, instance_argument(argc, argv, USAGE), buffer, sizeof buffer)) {
-        reject(MISSING_INPUT);
+        fail_test(MISSING_INPUT);
     }
     const std::int32_t n = next_integer();
     if (n < 0 || n > MAX_N) {
-        reject("FAIL: Token 1: N %d is not within 0 ... 100000!\n", n);
+        fail_test("FAIL: Token 1: N %d is not within 0 ... 100000!\n", n);
     }
     const std::int32_t m = next_integer();
     if (m < 0 || m > n) {
-        reject("FAIL: Token 2: M %d is not within 0 ... N!\n", m);
+        fail_test("FAIL: Token 2: M %d is not within 0 ... N!\n", m);
     }
     for (std::int32_t listed = 0; listed < m; ++listed) {
         const std::int32_t position = next_integer();
         if (position < 1 || position > n) {
-            reject("FAIL: Token %d: marked position %d is not within 1 ... N!\n", tokens_read,
-                   position);
+            fail_test("FAIL: Token %d: marked position %d is not within 1 ... N!\n", tokens_read,
+                      position);
         }
         if (mark_table[position] != 0) {
-            reject("FAIL: Token %d: marked position %d is listed twice!\n", tokens_read, position);
+            fail_test("FAIL: Token %d: marked position %d is listed twice!\n", tokens_read,
+                      position);
         }
         mark_table[position] = 1;
     }
@@ -78,10 +72,11 @@ int main(int argc, char** argv)
     std::int32_t extra = 0;
     const read_result after = read_int(instance, extra);
     if (after == read_result::read_error) {
-        reject(MISSING_INPUT);
+        fail_test(MISSING_INPUT);
     }
     if (after != read_result::end_of_file) {
-        reject("FAIL: Token %d: more than whitespace after the marked positions!\n", tokens_read);
+        fail_test("FAIL: Token %d: more than whitespace after the marked positions!\n",
+                  tokens_read);
     }
     return 0;
 }
