@@ -1,17 +1,27 @@
 #include "fail.h"
 
 #include <cstdio>
+#include <cstring>
 
-#include "verdicts.h"
-
-void fail(const char* verdict, int first, int second)
+void fail(const verdict_text& text, int first, int second)
 {
-    std::printf(verdict, first, second);
-    end_run(WRONG_ANSWER_STATUS);
+    verdict judged{text.kind, {}};
+    std::snprintf(judged.line, sizeof judged.line, text.format, first, second);
+    end_run(judged);
 }
 
-void fail_test(const char* verdict, int first, int second)
+void accept() { fail(OK); }
+
+int kav_check_status(const verdict& judged)
 {
-    std::printf(verdict, first, second);
-    end_run(BROKEN_TEST_STATUS);
+    switch (judged.kind) {
+    case verdict_kind::accepted:
+        return static_cast<int>(std::strlen(judged.line));
+    case verdict_kind::broken_test:
+        return BROKEN_TEST_STATUS;
+    case verdict_kind::bad_output_format:
+    case verdict_kind::wrong_answer:
+        break;
+    }
+    return WRONG_ANSWER_STATUS;
 }

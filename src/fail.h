@@ -1,13 +1,27 @@
-// The end of a run that found a fault: one verdict line, then the process ends.
+// The end of a run: one verdict line, then the process ends.
 #pragma once
 
-// Prints the verdict, formatted with the given integers, and ends the run
-// with exit status 0: the answer is wrong.
-[[noreturn]] void fail(const char* verdict, int first = 0, int second = 0);
-// The same for a broken test, with exit status 3.
-[[noreturn]] void fail_test(const char* verdict, int first = 0, int second = 0);
+#include "verdicts.h"
 
-// How a run ends once its verdict is printed. The checker ends the process at
-// once; a harness that runs the checker many times in one process supplies
-// its own.
-[[noreturn]] void end_run(int exit_status);
+// The longest verdict line, its newline included, that a run can print.
+inline constexpr int MAX_VERDICT_LINE = 128;
+
+struct verdict {
+    verdict_kind kind;
+    char line[MAX_VERDICT_LINE];  // the whole line, with its newline
+};
+
+// Formats the verdict with the given integers and ends the run with it.
+[[noreturn]] void fail(const verdict_text& text, int first = 0, int second = 0);
+// Ends the run with "OK!\n".
+[[noreturn]] void accept();
+
+// kav-check's exit status after a verdict whose line was printed: 0 after
+// "ERROR: ", 3 after "FAIL: ", and after "OK!\n" the count of characters
+// printed, 4.
+int kav_check_status(const verdict& judged);
+
+// How a verdict leaves the process: every program that runs the checker's
+// code links exactly one of these (kav-check's line and status, a judge's
+// convention, the fuzzer's return to its harness).
+[[noreturn]] void end_run(const verdict& judged);

@@ -2,40 +2,43 @@
 
 #include "fail.h"
 
-namespace {
-
-[[noreturn]] void fail_on(const input_file& file, const char* verdict)
-{
-    if (file.verdicts.broken_test) {
-        fail_test(verdict);
-    }
-    fail(verdict);
-}
-
-}  // namespace
-
 void open_input(input_file& file, const char* path, const file_verdicts& verdicts)
 {
     file.verdicts = verdicts;
     if (!open_int_source(file.source, path, file.buffer, sizeof file.buffer)) {
-        fail_on(file, file.verdicts.unreadable);
+        fail(*file.verdicts.unreadable);
     }
 }
 
-std::int32_t read_or_fail(input_file& file, const char* at_end)
+void attach_input(input_file& file, std::FILE* stream, const file_verdicts& verdicts)
+{
+    file.verdicts = verdicts;
+    attach_int_source(file.source, stream, file.buffer, sizeof file.buffer);
+}
+
+std::int32_t read_or_fail(input_file& file, const verdict_text& at_end)
 {
     std::int32_t value = 0;
     switch (read_int(file.source, value)) {
     case read_result::integer:
         return value;
     case read_result::end_of_file:
-        fail_on(file, at_end);
+        fail(at_end);
     case read_result::bad_token:
-        fail_on(file, file.verdicts.bad_integer);
+        fail(*file.verdicts.bad_integer);
     case read_result::read_error:
         break;
     }
-    fail_on(file, file.verdicts.unreadable);
+    fail(*file.verdicts.unreadable);
+}
+
+bool only_whitespace_left(input_file& file)
+{
+    const bool at_end = at_end_of_text(file.source);
+    if (file.source.failed) {
+        fail(*file.verdicts.unreadable);
+    }
+    return at_end;
 }
 
 void close_input(input_file& file) { close_int_source(file.source); }

@@ -4,16 +4,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "int_reader.h"
+#include "verdicts.h"
 
 inline constexpr std::size_t INPUT_BUFFER_SIZE = std::size_t{1} << 16;
 
 // What a fault of the file means for the run.
 struct file_verdicts {
-    const char* unreadable;   // it cannot be opened or read
-    const char* bad_integer;  // a bad token where an integer belongs
-    bool broken_test;         // its faults are the test's, not the answer's
+    const verdict_text* unreadable;   // it cannot be opened or read
+    const verdict_text* bad_integer;  // a bad token where an integer belongs
 };
 
 struct input_file {
@@ -24,6 +25,10 @@ struct input_file {
 
 // Opens path, or fails with its unreadable verdict.
 void open_input(input_file& file, const char* path, const file_verdicts& verdicts);
+// Reads from a stream that is already open, standard input say.
+void attach_input(input_file& file, std::FILE* stream, const file_verdicts& verdicts);
 // The next integer; at the end of the file the run fails with at_end.
-std::int32_t read_or_fail(input_file& file, const char* at_end);
+std::int32_t read_or_fail(input_file& file, const verdict_text& at_end);
+// Whether nothing but whitespace is left; a read error fails the run.
+bool only_whitespace_left(input_file& file);
 void close_input(input_file& file);

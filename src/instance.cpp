@@ -8,12 +8,11 @@
 
 std::int32_t read_instance(input_file& instance, const char* path)
 {
-    open_input(instance, path, {MISSING_INPUT, BAD_INPUT_INTEGER, true});
+    open_input(instance, path, {&MISSING_INPUT, &BAD_INPUT_INTEGER});
     const std::int32_t n = read_or_fail(instance, INPUT_INCOMPLETE);
     const std::int32_t m = read_or_fail(instance, INPUT_INCOMPLETE);
-    // The goal N+1 needs an entry of its own.
-    if (n < 0 || n >= MAX_POSITIONS - 1) {
-        fail_test(N_OUT_OF_RANGE, n);
+    if (n < 0 || n > MAX_N) {
+        fail(N_OUT_OF_RANGE, n);
     }
     // Clears entries 0 ... N+1, writing only where a mark stands: in a fresh
     // process no page of the table is written for nothing.
@@ -22,7 +21,7 @@ std::int32_t read_instance(input_file& instance, const char* path)
     for (std::int32_t listed = 0; listed < m; ++listed) {
         const std::int32_t position = read_or_fail(instance, INPUT_INCOMPLETE);
         if (position < 0 || position >= MAX_POSITIONS) {
-            fail_test(POSITION_OUT_OF_RANGE, position);
+            fail(POSITION_OUT_OF_RANGE, position);
         }
         mark_table[position] = 1;
     }

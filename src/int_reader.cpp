@@ -114,6 +114,8 @@ void close_int_source(int_source& source)
     source = int_source{};
 }
 
+bool at_end_of_text(int_source& source) { return !skip_space(source); }
+
 read_result read_any_int(int_source& source, std::int32_t& value)
 {
     if (!skip_space(source)) {

@@ -35,6 +35,10 @@ void close_int_source(int_source& source);
 // follow; what follows the digits stays unread for the next call.
 inline read_result read_int(int_source& source, std::int32_t& value);
 
+// Skips whitespace; true when nothing else is left. A read error shows in
+// source.failed.
+bool at_end_of_text(int_source& source);
+
 // The reading of any token, however long, signed or split between refills.
 read_result read_any_int(int_source& source, std::int32_t& value);
 

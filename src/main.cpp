@@ -1,3 +1,3 @@
 #include "run.h"
 
-int main() { return run_checker(); }
+int main() { run_checker("kav.inp", "kav.out"); }

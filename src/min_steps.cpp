@@ -16,10 +16,10 @@ void compute_min_steps(std::int32_t n)
     for (std::int32_t i = 1; i <= n + 1; ++i) {
         // A step of length 1 is always allowed.
         std::int32_t fewest = min_steps[i - 1] + 1;
-        // A step of 2 to 4 neither starts nor ends on a mark; the mark of the
+        // A longer step neither starts nor ends on a mark; the mark of the
         // start, position 0, is never consulted.
         if (!is_marked(i)) {
-            for (std::int32_t from = std::max(i - 4, 0); from <= i - 2; ++from) {
+            for (std::int32_t from = std::max(i - MAX_STEP, 0); from <= i - 2; ++from) {
                 if (from == 0 || !is_marked(from)) {
                     fewest = std::min(fewest, min_steps[from] + 1);
                 }

@@ -1,13 +1,10 @@
 #include "run.h"
 
-#include <cstdio>
-
 #include "fail.h"
 #include "instance.h"
 #include "min_steps.h"
 #include "stop_checks.h"
 #include "tables.h"
-#include "verdicts.h"
 
 namespace {
 
@@ -15,6 +12,13 @@ input_file instance;
 input_file answer;
 
 }  // namespace
+
+std::int32_t prepare_instance(input_file& instance_file, const char* path)
+{
+    const std::int32_t n = read_instance(instance_file, path);
+    compute_min_steps(n);
+    return n;
+}
 
 std::int32_t check_stop_count(input_file& answer_file, std::int32_t n)
 {
@@ -26,16 +30,19 @@ std::int32_t check_stop_count(input_file& answer_file, std::int32_t n)
     return s;
 }
 
-int run_checker()
+void judge_answer(input_file& answer_file, std::int32_t n)
 {
-    const std::int32_t n = read_instance(instance, "kav.inp");
-    compute_min_steps(n);
+    const std::int32_t s = check_stop_count(answer_file, n);
+    check_stops(answer_file, n, s);
+}
+
+void run_checker(const char* instance_path, const char* answer_path)
+{
+    const std::int32_t n = prepare_instance(instance, instance_path);
     // Opened only now: a broken test never gets as far as the answer.
-    open_input(answer, "kav.out", {MISSING_OUTPUT, BAD_OUTPUT_INTEGER, false});
-    const std::int32_t s = check_stop_count(answer, n);
-    check_stops(answer, n, s);
-    // The exit status is the count of characters printed: 4.
-    return std::printf("%s", OK);
+    open_input(answer, answer_path, ANSWER_VERDICTS);
+    judge_answer(answer, n);
+    accept();
 }
 
 void close_run_files()

@@ -1,17 +1,28 @@
-// One run of the checker on "kav.inp" and "kav.out" in the current folder.
+// A run of the checker: the instance, then one answer judged against it.
 #pragma once
 
 #include <cstdint>
 
 #include "input_file.h"
+#include "verdicts.h"
 
-// Reads the instance, fills the minimum step table, then judges the answer.
-// Returns the exit status after "OK!\n"; every fault ends the run through fail.
-int run_checker();
+// How the faults of an answer file are reported.
+inline constexpr file_verdicts ANSWER_VERDICTS = {&MISSING_OUTPUT, &BAD_OUTPUT_INTEGER};
+
+// kav-check's run: the instance, then the answer (kav.inp and kav.out in the
+// current folder); ends the run with the verdict.
+[[noreturn]] void run_checker(const char* instance_path, const char* answer_path);
+// The run leaves its files open for the process end to close; a harness that
+// runs the checker again in one process closes them first, and clears the
+// tables.
+void close_run_files();
+
+// Reads the instance at path and fills the minimum step table; returns N.
+std::int32_t prepare_instance(input_file& instance, const char* path);
+
+// Judges an open answer against the prepared instance: returns when every
+// check passed, and ends the run through fail otherwise.
+void judge_answer(input_file& answer, std::int32_t n);
 
 // Reads the stop count S and fails unless it is min_steps[n+1] - 1.
 std::int32_t check_stop_count(input_file& answer, std::int32_t n);
-
-// The run leaves its files open for the process end to close; a harness that
-// runs the checker again in the same process closes them first.
-void close_run_files();

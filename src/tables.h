@@ -1,11 +1,14 @@
 // The checker's position-indexed tables: fixed size, static storage, indexed
-// directly by position (or, for stops, by stop number).
+// directly by position (or, for stops, by stop number). A run finds them as a
+// new process does, all zero.
 #pragma once
 
 #include <cstdint>
 
 // Every position the checker stores lies below this, the goal N+1 included.
 inline constexpr std::int32_t MAX_POSITIONS = 100002;
+// The largest N: its goal, N+1, is the last entry of the tables.
+inline constexpr std::int32_t MAX_N = MAX_POSITIONS - 2;
 
 // 1 = marked, 0 = free.
 extern std::int32_t mark_table[MAX_POSITIONS];

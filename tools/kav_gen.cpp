@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "tables.h"
+
 namespace {
 
 const char* const USAGE =
@@ -15,7 +17,7 @@ const char* const USAGE =
     "Writes an instance to standard output: N and M, then the M marked\n"
     "positions in increasing order, one a line. The same arguments always\n"
     "write the same instance.\n"
-    "  --n N           positions between start and goal, 0 ... 100000\n"
+    "  --n N           positions between start and goal, 0 ... %d\n"
     "  --seed S        seed of the random pattern, 0 ... 2^64-1 (default 1)\n"
     "  --pattern       random: each of 1 ... N marked with probability P\n"
     "                  none: no marks; all: every position 1 ... N marked\n"
@@ -23,10 +25,8 @@ const char* const USAGE =
     "                  alternate: the odd positions 1, 3, 5, ... marked\n"
     "                  (default random)\n"
     "  --density P     for random, 0 ... 1 (default 0.5)\n"
-    "  --free-run F    for blocks, 0 ... 100000 (default 3)\n"
-    "  --marked-run K  for blocks, 0 ... 100000 (default 2)\n";
-
-constexpr long long MAX_N = 100000;
+    "  --free-run F    for blocks, 0 ... %d (default 3)\n"
+    "  --marked-run K  for blocks, 0 ... %d (default 2)\n";
 
 enum class pattern { random, none, all, blocks, alternate };
 
@@ -41,16 +41,21 @@ struct options {
 
 [[noreturn]] void usage_error(const char* problem, const char* argument)
 {
-    std::fprintf(stderr, "kav-gen: %s%s\n%s", problem, argument, USAGE);
+    std::fprintf(stderr, "kav-gen: %s%s\n", problem, argument);
+    std::fprintf(stderr, USAGE, MAX_N, MAX_N, MAX_N);
     std::exit(2);
 }
+
+// strtoll and its kin skip leading blanks and take a sign: an argument that
+// starts with either is a typing slip, not a number.
+bool starts_with_digit(const char* text) { return text[0] >= '0' && text[0] <= '9'; }
 
 long long parse_whole(const char* text, long long max)
 {
     char* end = nullptr;
     errno = 0;
     const long long value = std::strtoll(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || value < 0 || value > max) {
+    if (!starts_with_digit(text) || errno != 0 || *end != '\0' || value > max) {
         usage_error("bad number: ", text);
     }
     return value;
@@ -61,7 +66,7 @@ unsigned long long parse_seed(const char* text)
     char* end = nullptr;
     errno = 0;
     const unsigned long long value = std::strtoull(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || text[0] == '-') {
+    if (!starts_with_digit(text) || errno != 0 || *end != '\0') {
         usage_error("bad seed: ", text);
     }
     return value;
@@ -71,7 +76,8 @@ double parse_density(const char* text)
 {
     char* end = nullptr;
     const double value = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !(value >= 0 && value <= 1)) {
+    if (!(starts_with_digit(text) || text[0] == '.') || *end != '\0' ||
+        !(value >= 0 && value <= 1)) {
         usage_error("bad density: ", text);
     }
     return value;
@@ -112,7 +118,7 @@ options parse_options(int argc, char** argv)
     for (int i = 1; i < argc; i += 2) {
         const char* name = argv[i];
         if (std::strcmp(name, "--help") == 0) {
-            std::fputs(USAGE, stdout);
+            std::printf(USAGE, MAX_N, MAX_N, MAX_N);
             std::exit(0);
         }
         if (!takes_value(name)) {
