@@ -49,8 +49,8 @@ void make_memory_file(memory_file& file, const char* name)
 
 void fill(const memory_file& file, std::string_view content)
 {
-    if (ftruncate(file.fd, 0) != 0 ||
-        pwrite(file.fd, content.data(), content.size(), 0) != static_cast<ssize_t>(content.size())) {
+    if (ftruncate(file.fd, 0) != 0 || pwrite(file.fd, content.data(), content.size(), 0) !=
+                                          static_cast<ssize_t>(content.size())) {
         std::perror("writing a memory file");
         std::abort();
     }
@@ -69,8 +69,8 @@ void expect_verdict(const reference_verdict& expected, std::string_view instance
                  "  kav-check: \"%s\" exit status %d\n"
                  "  reference: \"%s\" exit status %d\n"
                  "  kav.inp (%zu bytes), kav.out %s(%zu bytes)\n",
-                 line.c_str(), status, expected.line.c_str(), expected.status,
-                 instance_text.size(), has_answer ? "" : "missing ", answer_text.size());
+                 line.c_str(), status, expected.line.c_str(), expected.status, instance_text.size(),
+                 has_answer ? "" : "missing ", answer_text.size());
     std::abort();
 }
 

@@ -51,17 +51,35 @@ const check_case CASES[] = {
     {"first_broken_step_is_reported", NONE_MARKED_8, "2 5 10", "ERROR: Too long step number 1!\n", 0},
     {"last_step_longer_than_4", MARKED_2_OF_5, "1 1", "ERROR: Too long last step!\n", 0},
     {"last_step_off_a_mark", MARKED_3_TO_6_OF_6, "5 1 2 3 4 5", "ERROR: Too long last step!\n", 0},
-    // A mark at the start counts in the stop checks, not in the table.
-    {"marked_start_fails_the_only_step", "3 1\n0\n", "0", "ERROR: Too long last step!\n", 0},
-    // Steps are not checked for direction: the zero and the backward step pass.
-    {"zero_step_passes", NONE_MARKED_8, "2 4 4", "ERROR: Too long last step!\n", 0},
-    {"backward_step_passes", NONE_MARKED_8, "2 4 -1", "ERROR: Too long last step!\n", 0},
+    // A mark at the start counts in the stop checks, not in the table: the
+    // table's shortest route may step from it and then no answer passes.
+    {"marked_start_fails_the_last_step_from_it", "3 1\n0\n", "0", "ERROR: Too long last step!\n", 0},
+    {"marked_start_fails_a_long_first_step", "8 1\n0\n", "2 4 8", "ERROR: Too long step number 1!\n", 0},
+    {"marked_start_allows_a_unit_first_step", "5 4\n0 2 3 4\n", "2 1 5", "OK!\n", 4},
     // A mark at the goal counts in the table, not in the last-step check.
-    {"marked_goal", "4 1\n5\n", "1 1", "OK!\n", 4},
+    {"marked_goal_counts_in_the_table", "3 1\n4\n", "0", "ERROR: Wrong min 0. Have to be 1!\n", 0},
+    {"marked_goal_lengthens_the_route", "3 1\n4\n", "1 3", "OK!\n", 4},
+    {"goal_mark_not_consulted_by_the_last_step", "4 1\n5\n", "1 1", "OK!\n", 4},
+    // Steps are not checked for direction: a step of length 1 or below passes
+    // whatever its ends, and the verdict falls on the last step.
+    {"zero_step_off_marks_passes", NONE_MARKED_8, "2 4 4", "ERROR: Too long last step!\n", 0},
+    {"zero_step_on_a_mark_passes", "8 1\n1\n", "2 1 1", "ERROR: Too long last step!\n", 0},
+    {"backward_step_off_marks_passes", NONE_MARKED_8, "2 4 -1", "ERROR: Too long last step!\n", 0},
+    {"backward_step_off_a_mark_passes", "8 1\n1\n", "2 1 -1", "ERROR: Too long last step!\n", 0},
+    {"backward_step_onto_a_mark_passes", "8 1\n3\n", "2 4 3", "ERROR: Too long last step!\n", 0},
+    // Each step is judged as soon as its stop is read: a bad token behind a
+    // failing step is never reached.
+    {"bad_token_after_a_failing_step", NONE_MARKED_8, "2 5 x", "ERROR: Too long step number 1!\n", 0},
+    {"end_after_a_failing_step", NONE_MARKED_8, "2 5", "ERROR: Too long step number 1!\n", 0},
     {"listed_twice", "5 2\n2 2\n", "1 4", "OK!\n", 4},
     {"mark_beyond_the_goal_is_no_fault", "5 1\n100001\n", "1 4", "OK!\n", 4},
     {"negative_count_lists_nothing", "5 -3\n2\n", "1 2", "OK!\n", 4},
-    // Stops outside the table count as free, and no step length overflows.
+    // Stops at the table's end and outside it count as free, and no step
+    // length overflows.
+    {"stop_at_the_last_entry", "5 1\n100001\n", "1 100001", "ERROR: Too long step number 1!\n", 0},
+    {"stop_just_past_the_table", NONE_MARKED_5, "1 100002", "ERROR: Too long step number 1!\n", 0},
+    {"stop_two_past_the_table", NONE_MARKED_5, "1 100003", "ERROR: Too long step number 1!\n", 0},
+    {"stop_at_the_largest_32_bit_integer", NONE_MARKED_5, "1 2147483647", "ERROR: Too long step number 1!\n", 0},
     {"stop_below_zero_is_free", NONE_MARKED_8, "2 -4 0", "ERROR: Too long last step!\n", 0},
     {"widest_step", NONE_MARKED_8, "2 -2147483648 2147483647", "ERROR: Too long step number 2!\n", 0},
     {"widest_last_step", NONE_MARKED_5, "1 -2147483648", "ERROR: Too long last step!\n", 0},
@@ -111,15 +129,36 @@ INSTANTIATE_TEST_SUITE_P(verdicts, check_end_to_end, testing::ValuesIn(CASES),
                          case_name<check_case>);
 
 // The command line, the environment and standard input change nothing.
-TEST(check_end_to_end_files, arguments_and_standard_input_are_ignored)
+TEST(check_end_to_end_files, arguments_environment_and_standard_input_are_ignored)
 {
     const temp_folder folder;
     folder.write("kav.inp", "5 1\n2\n");
     folder.write("kav.out", "1 4\n");
     folder.write("other", "0 0\n");
+    run_options options;
+    options.stdin_path = folder.file("other");
+    options.environment = {"KAV_INP=other", "KAV_OUT=other", "LC_ALL=C.UTF-8", "POSIXLY_CORRECT=1",
+                           "PWD=/"};
     const program_result result =
-        run_program(KAV_CHECK, {"other", "--help"}, folder.path(), folder.file("other"));
+        run_program(KAV_CHECK, {"other", "other", "--help"}, folder.path(), options);
     expect_printed(result, "OK!\n", 4);
+}
+
+// A verdict line that cannot be written is no verdict: the status is then
+// 255, what a failed print returns, and never one that a judge reads as one.
+TEST(check_end_to_end_files, an_unwritten_line_ends_with_status_255)
+{
+    const temp_folder folder;
+    folder.write("kav.inp", "5 1\n2\n");
+    for (const char* answer : {"1 4\n", "1 2\n"}) {
+        folder.write("kav.out", answer);
+        run_options full;
+        full.stdout_path = "/dev/full";
+        EXPECT_EQ(run_program(KAV_CHECK, {}, folder.path(), full).status, 255) << answer;
+        run_options closed;
+        closed.close_stdout = true;
+        EXPECT_EQ(run_program(KAV_CHECK, {}, folder.path(), closed).status, 255) << answer;
+    }
 }
 
 }  // namespace

@@ -109,6 +109,12 @@ const hostile_case CASES[] = {
          std::filesystem::create_directory(folder.file("kav.out"));
      },
      "ERROR: Missing output file!\n", 0},
+    {"instance_is_a_folder",
+     [](const temp_folder& folder) {
+         std::filesystem::create_directory(folder.file("kav.inp"));
+         folder.write("kav.out", "1 4");
+     },
+     "FAIL: Missing input file!\n", 3},
     {"instance_missing_but_answer_present",
      [](const temp_folder& folder) { folder.write("kav.out", "1 4"); },
      "FAIL: Missing input file!\n", 3},
@@ -131,23 +137,24 @@ TEST_P(check_hostile, ends_with_one_verdict_line)
 
 INSTANTIATE_TEST_SUITE_P(inputs, check_hostile, testing::ValuesIn(CASES), case_name<hostile_case>);
 
-// Permission bits stop every user but root, who reads anything: as root the
-// case proves nothing and is skipped.
+// Permission bits hold for every user but root, so as root the checker runs
+// as the unprivileged user nobody; the folder lets that user in.
 TEST(check_hostile_permissions, a_file_without_read_permission_is_unreadable)
 {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root reads files whatever their permission bits";
-    }
     const temp_folder folder;
     folder.write("kav.inp", MARKED_2_OF_5);
     folder.write("kav.out", "1 4");
+    chmod(folder.path().c_str(), 0755);
+    chmod(folder.file("kav.inp").c_str(), 0644);
     chmod(folder.file("kav.out").c_str(), 0);
-    const program_result answer_locked = run_program(KAV_CHECK, {}, folder.path());
+    run_options unprivileged;
+    unprivileged.unprivileged = true;
+    const program_result answer_locked = run_program(KAV_CHECK, {}, folder.path(), unprivileged);
     expect_printed(answer_locked, "ERROR: Missing output file!\n", 0);
 
-    chmod(folder.file("kav.out").c_str(), 0600);
+    chmod(folder.file("kav.out").c_str(), 0644);
     chmod(folder.file("kav.inp").c_str(), 0);
-    const program_result instance_locked = run_program(KAV_CHECK, {}, folder.path());
+    const program_result instance_locked = run_program(KAV_CHECK, {}, folder.path(), unprivileged);
     expect_printed(instance_locked, "FAIL: Missing input file!\n", 3);
 }
 

@@ -11,6 +11,7 @@
 // with status.
 inline void expect_printed(const program_result& result, const std::string& line, int status)
 {
+    EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(result.out, line);
     EXPECT_EQ(result.status, status);
     EXPECT_EQ(result.err, "");

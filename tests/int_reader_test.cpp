@@ -3,7 +3,10 @@
 // end of file falls on a refill.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -129,6 +132,54 @@ TEST(int_reader, agrees_with_a_bytewise_reading_on_random_text)
         ASSERT_EQ(read_all(source), reference_reads(text))
             << "text \"" << text << "\", buffer " << capacity;
         close_int_source(source);
+    }
+}
+
+// A stream that gives the bytes of text, a few at a time, then fails to read.
+struct failing_stream {
+    std::string text;
+    std::size_t at = 0;
+};
+
+ssize_t read_then_fail(void* cookie, char* buffer, std::size_t size)
+{
+    auto& stream = *static_cast<failing_stream*>(cookie);
+    if (stream.at == stream.text.size()) {
+        errno = EIO;
+        return -1;
+    }
+    const std::size_t count = std::min({size, stream.text.size() - stream.at, std::size_t{3}});
+    std::memcpy(buffer, stream.text.data() + stream.at, count);
+    stream.at += count;
+    return static_cast<ssize_t>(count);
+}
+
+TEST(int_reader, reports_a_read_error_wherever_it_falls)
+{
+    // The error may cut a number, a sign, whitespace or a long run of digits:
+    // none of them is taken for an integer or for the end.
+    const reader_case cases[] = {
+        {"", "error"},
+        {"12", "error"},
+        {"12 ", "12 error"},
+        {"7 -", "7 error"},
+        {"1 2 345", "1 2 error"},
+        {"00000000000", "error"},
+        {"99999999999", "error"},
+    };
+    for (const std::size_t capacity : {4U, 65536U}) {
+        for (const reader_case& c : cases) {
+            failing_stream stream{c.text};
+            std::FILE* file =
+                fopencookie(&stream, "r", {read_then_fail, nullptr, nullptr, nullptr});
+            ASSERT_NE(file, nullptr);
+            std::vector<char> buffer(capacity);
+            int_source source;
+            attach_int_source(source, file, buffer.data(), capacity);
+            EXPECT_EQ(read_all(source), c.reads)
+                << "text \"" << c.text << "\", buffer " << capacity;
+            close_int_source(source);
+        }
     }
 }
 

@@ -32,8 +32,7 @@ inline token_state token(const reference_reading& file, std::size_t i, long long
     return file.reached_end ? token_state::end : token_state::bad;
 }
 
-inline reference_verdict verdict_line(const char* format, long long first = 0,
-                                      long long second = 0)
+inline reference_verdict verdict_line(const char* format, long long first = 0, long long second = 0)
 {
     char line[128];
     std::snprintf(line, sizeof line, format, static_cast<int>(first), static_cast<int>(second));

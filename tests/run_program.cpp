@@ -1,9 +1,11 @@
 #include "run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,8 +45,42 @@ std::string read_file(const std::string& path)
     return text.str();
 }
 
+namespace {
+
+constexpr uid_t NOBODY = 65534;
+
+// In the child, before exec: its streams, folder, environment, user and
+// time limit. Returns false when one cannot be set.
+bool prepare_child(const std::string& cwd, const run_options& options, const std::string& out_path,
+                   const std::string& err_path)
+{
+    const int in = open(options.stdin_path.c_str(), O_RDONLY);
+    const std::string& stdout_target = options.stdout_path.empty() ? out_path : options.stdout_path;
+    const int out = open(stdout_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || chdir(cwd.c_str()) != 0 || dup2(in, 0) < 0 ||
+        dup2(out, 1) < 0 || dup2(err, 2) < 0) {
+        return false;
+    }
+    if (options.close_stdout) {
+        close(1);
+    }
+    for (const std::string& variable : options.environment) {
+        putenv(const_cast<char*>(variable.c_str()));
+    }
+    if (options.unprivileged && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) {
+        return false;
+    }
+    // A pending alarm outlives exec: past the limit the program is ended.
+    alarm(options.time_limit_seconds);
+    return true;
+}
+
+}  // namespace
+
 program_result run_program(const std::string& program, const std::vector<std::string>& args,
-                           const std::string& cwd, const std::string& stdin_path)
+                           const std::string& cwd, const run_options& options)
 {
     // What the program prints goes to files of a folder of its own, so that
     // the folder it runs in holds only what the test put there.
@@ -61,14 +97,9 @@ program_result run_program(const std::string& program, const std::vector<std::st
 
     const pid_t child = fork();
     if (child == 0) {
-        const int in = open(stdin_path.c_str(), O_RDONLY);
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || chdir(cwd.c_str()) != 0 || dup2(in, 0) < 0 ||
-            dup2(out, 1) < 0 || dup2(err, 2) < 0) {
-            _exit(127);
+        if (prepare_child(cwd, options, out_path, err_path)) {
+            execv(program.c_str(), argv.data());
         }
-        execv(program.c_str(), argv.data());
         _exit(127);
     }
     int wait_status = 0;
@@ -79,5 +110,14 @@ program_result run_program(const std::string& program, const std::vector<std::st
     result.out = read_file(out_path);
     result.err = read_file(err_path);
     result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    result.timed_out = WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == SIGALRM;
     return result;
+}
+
+program_result run_program(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& cwd, const std::string& stdin_path)
+{
+    run_options options;
+    options.stdin_path = stdin_path;
+    return run_program(program, args, cwd, options);
 }

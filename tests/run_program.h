@@ -7,7 +7,8 @@
 struct program_result {
     std::string out;
     std::string err;
-    int status = -1;  // the exit status, or -1 when the program did not exit
+    int status = -1;         // the exit status, or -1 when the program did not exit
+    bool timed_out = false;  // ended for running past its time limit
 };
 
 // A fresh folder under the system's temporary folder, removed with its
@@ -27,9 +28,27 @@ private:
     std::string path_;
 };
 
-// Runs program with args in folder cwd, standard input from stdin_path (or
-// /dev/null), and collects what it printed and its exit status.
+struct run_options {
+    std::string stdin_path = "/dev/null";
+    // Standard output goes to this file instead of being collected; with
+    // close_stdout, the program starts with it closed.
+    std::string stdout_path;
+    bool close_stdout = false;
+    // Set in the program's environment, "NAME=value" each.
+    std::vector<std::string> environment;
+    // Run as root, the program drops to the unprivileged user nobody, for
+    // whom permission bits hold.
+    bool unprivileged = false;
+    // A program still running then is ended, so that a hang fails in seconds.
+    unsigned time_limit_seconds = 30;
+};
+
+// Runs program with args in folder cwd and collects what it printed and its
+// exit status.
 program_result run_program(const std::string& program, const std::vector<std::string>& args,
-                           const std::string& cwd, const std::string& stdin_path = "/dev/null");
+                           const std::string& cwd, const run_options& options = {});
+// The same, with standard input from stdin_path.
+program_result run_program(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& cwd, const std::string& stdin_path);
 
 std::string read_file(const std::string& path);

@@ -102,8 +102,10 @@ TEST_P(tools_properties, checker_accepts_exactly_the_shortest_routes)
         const temp_folder folder;
         const std::vector<bool> marked =
             generate_instance(folder, random_generator_args(random, 40));
-        const std::vector<long long> shortest =
-            parse_answer(run_program(KAV_SOLVE, {}, folder.path()).out);
+        const program_result solved = run_program(KAV_SOLVE, {}, folder.path());
+        ASSERT_EQ(solved.status, 0) << read_file(folder.file("kav.inp")) << solved.out;
+        const std::vector<long long> shortest = parse_answer(solved.out);
+        ASSERT_FALSE(shortest.empty()) << read_file(folder.file("kav.inp"));
 
         for (int kind = 0; kind < 4; ++kind) {
             std::vector<long long> mutant = shortest;
@@ -201,11 +203,14 @@ TEST_P(kav_validate_cases, names_the_first_problem)
 INSTANTIATE_TEST_SUITE_P(instances, kav_validate_cases, testing::ValuesIn(VALIDATE_CASES),
                          case_name<validate_case>);
 
-TEST(kav_validate, missing_instance)
+TEST(kav_validate, missing_or_unreadable_instance)
 {
     const temp_folder folder;
     const program_result validated = run_program(KAV_VALIDATE, {}, folder.path());
     expect_printed(validated, "FAIL: Missing input file!\n", 3);
+    // A folder opens on this system, but reading it fails.
+    const program_result unreadable = run_program(KAV_VALIDATE, {folder.path()}, folder.path());
+    expect_printed(unreadable, "FAIL: Missing input file!\n", 3);
 }
 
 TEST(kav_solve, answers_a_named_instance_in_the_answer_format)
@@ -223,6 +228,22 @@ TEST(kav_solve, a_broken_instance_gives_the_checker_fail_line)
     folder.write("kav.inp", "100001 0\n");
     const program_result solved = run_program(KAV_SOLVE, {}, folder.path());
     expect_printed(solved, "FAIL: N 100001 out of range!\n", 3);
+}
+
+// The fewest steps never consult the start's mark, the stop checks do: an
+// answer that leaves a marked start in a long step would be rejected.
+TEST(kav_solve, refuses_a_marked_start_it_cannot_leave_in_a_unit_step)
+{
+    const temp_folder folder;
+    folder.write("kav.inp", "3 1\n0\n");
+    const program_result solved = run_program(KAV_SOLVE, {}, folder.path());
+    EXPECT_EQ(solved.status, 3);
+    EXPECT_EQ(solved.out.rfind("FAIL: Position 0, the start, is marked", 0), 0U) << solved.out;
+    // When the shortest route starts with a step of 1, its answer passes.
+    folder.write("kav.inp", "5 4\n0 2 3 4\n");
+    const program_result unit_first = run_program(KAV_SOLVE, {}, folder.path());
+    expect_printed(unit_first, "2\n1 5\n", 0);
+    expect_printed(check(folder, unit_first.out), "OK!\n", 4);
 }
 
 TEST(kav_gen, same_arguments_write_the_same_instance)
@@ -264,6 +285,13 @@ TEST(tools, bad_arguments_give_usage_and_exit_status_2)
         {"--n", "5", "--pattern", "spiral"},
         {"--n", "5", "--density", "1.5"},
         {"--n", "5", "--seed", "-3"},
+        {"--n", "5", "--seed", " -3"},
+        {"--n", "5", "--seed", " 3"},
+        {"--n", "5", "--seed", "+3"},
+        {"--n", "+5"},
+        {"--n", " 5"},
+        {"--n", "5", "--density", " 0.5"},
+        {"--n", "5", "--density", "-0"},
         {"--n", "5", "--pattern", "blocks", "--free-run", "0", "--marked-run", "0"},
         {"--n", "5", "--bogus", "1"},
     };
