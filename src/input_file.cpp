@@ -16,16 +16,14 @@ void attach_input(input_file& file, std::FILE* stream, const file_verdicts& verd
     attach_int_source(file.source, stream, file.buffer, sizeof file.buffer);
 }
 
-std::int32_t read_or_fail(input_file& file, const verdict_text& at_end)
+void fail_read(const input_file& file, read_result result, const verdict_text& at_end)
 {
-    std::int32_t value = 0;
-    switch (read_int(file.source, value)) {
-    case read_result::integer:
-        return value;
+    switch (result) {
     case read_result::end_of_file:
         fail(at_end);
     case read_result::bad_token:
         fail(*file.verdicts.bad_integer);
+    case read_result::integer:
     case read_result::read_error:
         break;
     }

@@ -27,8 +27,37 @@ struct input_file {
 void open_input(input_file& file, const char* path, const file_verdicts& verdicts);
 // Reads from a stream that is already open, standard input say.
 void attach_input(input_file& file, std::FILE* stream, const file_verdicts& verdicts);
-// The next integer; at the end of the file the run fails with at_end.
-std::int32_t read_or_fail(input_file& file, const verdict_text& at_end);
+// Ends the run with the verdict for a read that gave no integer.
+[[noreturn]] void fail_read(const input_file& file, read_result result, const verdict_text& at_end);
+
+// Reads one integer after another from a file: a loop over many numbers
+// declares one, so that the reader's moving state stays in registers.
+class input_reading {
+public:
+    explicit input_reading(input_file& file) : file_(file), reading_(file.source) {}
+
+    // The next integer; at the end of the file the run fails with at_end.
+    std::int32_t read_or_fail(const verdict_text& at_end)
+    {
+        std::int32_t value = 0;
+        const read_result result = reading_.read(value);
+        if (result != read_result::integer) [[unlikely]] {
+            fail_read(file_, result, at_end);
+        }
+        return value;
+    }
+
+private:
+    const input_file& file_;
+    int_reading reading_;
+};
+
+// The next integer of a file read here and there.
+inline std::int32_t read_or_fail(input_file& file, const verdict_text& at_end)
+{
+    return input_reading(file).read_or_fail(at_end);
+}
+
 // Whether nothing but whitespace is left; a read error fails the run.
 bool only_whitespace_left(input_file& file);
 void close_input(input_file& file);

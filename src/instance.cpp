@@ -1,7 +1,5 @@
 #include "instance.h"
 
-#include <algorithm>
-
 #include "fail.h"
 #include "tables.h"
 #include "verdicts.h"
@@ -14,12 +12,13 @@ std::int32_t read_instance(input_file& instance, const char* path)
     if (n < 0 || n > MAX_N) {
         fail(N_OUT_OF_RANGE, n);
     }
-    // Clears entries 0 ... N+1, writing only where a mark stands: in a fresh
-    // process no page of the table is written for nothing.
-    std::replace(mark_table, mark_table + n + 2, 1, 0);
+    prepare_tables(n);
+    // The table is all free at the start of a run, as in every new process:
+    // nothing is cleared, so no page of it is touched for nothing.
     // A negative M lists nothing; a position beyond the goal is stored too.
+    input_reading positions(instance);
     for (std::int32_t listed = 0; listed < m; ++listed) {
-        const std::int32_t position = read_or_fail(instance, INPUT_INCOMPLETE);
+        const std::int32_t position = positions.read_or_fail(INPUT_INCOMPLETE);
         if (position < 0 || position >= MAX_POSITIONS) {
             fail(POSITION_OUT_OF_RANGE, position);
         }

@@ -1,17 +1,19 @@
 #include "int_reader.h"
 
+#include <cstring>
+
 namespace {
 
-// Every refill ends the bytes with this sentinel, so that the scanning loops
-// stop at the end of the buffer without a bounds check per byte. A NUL in the
-// file stops them too; `at_buffer_end` tells the two apart.
+// Every refill ends the bytes with this sentinel (READ_AHEAD of them), so that
+// the scanning loops stop at the end of the buffer without a bounds check per
+// byte. A NUL in the file stops them too; `at_buffer_end` tells the two apart.
 constexpr char SENTINEL = '\0';
 
 constexpr std::uint64_t LARGEST_MAGNITUDE = 2147483648U;  // of -2147483648
 
 bool is_digit(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-bool at_buffer_end(const int_source& source) { return source.next == source.filled; }
+bool at_buffer_end(const int_source& source) { return source.cursor.next == source.cursor.end; }
 
 // Loads the next bytes; false when the file has none left or cannot be read.
 bool refill(int_source& source)
@@ -19,10 +21,11 @@ bool refill(int_source& source)
     if (source.failed) {
         return false;
     }
-    source.next = 0;
-    source.filled = std::fread(source.buffer, 1, source.capacity - 1, source.file);
-    source.buffer[source.filled] = SENTINEL;
-    if (source.filled == 0) {
+    const std::size_t filled =
+        std::fread(source.buffer, 1, source.capacity - READ_AHEAD, source.file);
+    source.cursor = {source.buffer, source.buffer + filled};
+    std::memset(source.buffer + filled, SENTINEL, READ_AHEAD);
+    if (filled == 0) {
         source.failed = std::ferror(source.file) != 0;
         return false;
     }
@@ -31,13 +34,13 @@ bool refill(int_source& source)
 
 unsigned char current(const int_source& source)
 {
-    return static_cast<unsigned char>(source.buffer[source.next]);
+    return static_cast<unsigned char>(*source.cursor.next);
 }
 
 // Moves past the byte at hand; false when the file ran out behind it.
 bool advance(int_source& source)
 {
-    ++source.next;
+    ++source.cursor.next;
     return !at_buffer_end(source) || refill(source);
 }
 
@@ -45,12 +48,12 @@ bool advance(int_source& source)
 bool skip_space(int_source& source)
 {
     for (;;) {
-        // A local index: the compiler keeps it in a register.
-        std::size_t next = source.next;
-        while (is_space(static_cast<unsigned char>(source.buffer[next]))) {
+        // A local pointer: the compiler keeps it in a register.
+        const char* next = source.cursor.next;
+        while (is_space(static_cast<unsigned char>(*next))) {
             ++next;
         }
-        source.next = next;
+        source.cursor.next = next;
         if (!at_buffer_end(source)) {
             return true;
         }
@@ -66,15 +69,15 @@ void read_digits(int_source& source, std::uint64_t& magnitude)
     // Grows no further once it is beyond the range: any number of digits fits.
     magnitude = 0;
     for (;;) {
-        std::size_t next = source.next;
-        unsigned char c = static_cast<unsigned char>(source.buffer[next]);
+        const char* next = source.cursor.next;
+        unsigned char c = static_cast<unsigned char>(*next);
         while (is_digit(c)) {
             if (magnitude <= LARGEST_MAGNITUDE) {
                 magnitude = magnitude * 10 + (c - '0');
             }
-            c = static_cast<unsigned char>(source.buffer[++next]);
+            c = static_cast<unsigned char>(*++next);
         }
-        source.next = next;
+        source.cursor.next = next;
         if (!at_buffer_end(source) || !refill(source)) {
             return;
         }
@@ -90,8 +93,8 @@ read_result ran_out(const int_source& source, read_result at_end)
 
 void attach_int_source(int_source& source, std::FILE* file, char* buffer, std::size_t capacity)
 {
-    source = int_source{file, buffer, capacity, 0, 0, false};
-    buffer[0] = SENTINEL;
+    source = int_source{file, buffer, capacity, false, int_cursor{buffer, buffer}};
+    std::memset(buffer, SENTINEL, READ_AHEAD);
     // The checker's own buffer is the only one: the stream reads straight into it.
     std::setvbuf(file, nullptr, _IONBF, 0);
 }
@@ -115,6 +118,8 @@ void close_int_source(int_source& source)
 }
 
 bool at_end_of_text(int_source& source) { return !skip_space(source); }
+
+namespace {
 
 read_result read_any_int(int_source& source, std::int32_t& value)
 {
@@ -143,4 +148,14 @@ read_result read_any_int(int_source& source, std::int32_t& value)
     value = static_cast<std::int32_t>(sign == '-' ? -static_cast<std::int64_t>(magnitude)
                                                   : static_cast<std::int64_t>(magnitude));
     return read_result::integer;
+}
+
+}  // namespace
+
+slow_read read_int_slowly(int_source& source, int_cursor cursor)
+{
+    source.cursor = cursor;
+    std::int32_t value = 0;
+    const read_result result = read_any_int(source, value);
+    return {source.cursor, value, result};
 }

@@ -1,7 +1,5 @@
 #include "min_steps.h"
 
-#include <algorithm>
-
 #include "step_rule.h"
 #include "tables.h"
 
@@ -10,21 +8,43 @@ bool table_allows_step(std::int32_t from, std::int32_t to)
     return step_allowed(step_length(from, to), from != 0 && is_marked(from), is_marked(to));
 }
 
+namespace {
+
+// The smaller of two counts, in arithmetic the compiler keeps free of
+// branches: on a line of random marks a branch would be mispredicted often.
+inline std::int32_t smaller(std::int32_t a, std::int32_t b)
+{
+    return b ^ ((a ^ b) & -static_cast<std::int32_t>(a < b));
+}
+
+}  // namespace
+
 void compute_min_steps(std::int32_t n)
 {
+    static_assert(MAX_STEP == 4, "the pass keeps the four positions behind at hand");
+    // More than any count: a step counted from it never wins. A marked
+    // position's count plus NO_START is one, too.
+    constexpr std::int32_t NO_START = MAX_POSITIONS + 1;
     min_steps[0] = 0;
+    // The count of the position just behind, and of the four behind the count
+    // a longer step may start from: a free position's, the start's (its mark
+    // is never consulted), and NO_START for a marked one or one before 0.
+    std::int32_t previous = 0;
+    std::int32_t start_1 = 0;
+    std::int32_t start_2 = NO_START;
+    std::int32_t start_3 = NO_START;
+    std::int32_t start_4 = NO_START;
     for (std::int32_t i = 1; i <= n + 1; ++i) {
-        // A step of length 1 is always allowed.
-        std::int32_t fewest = min_steps[i - 1] + 1;
-        // A longer step neither starts nor ends on a mark; the mark of the
-        // start, position 0, is never consulted.
-        if (!is_marked(i)) {
-            for (std::int32_t from = std::max(i - MAX_STEP, 0); from <= i - 2; ++from) {
-                if (from == 0 || !is_marked(from)) {
-                    fewest = std::min(fewest, min_steps[from] + 1);
-                }
-            }
-        }
+        // A step of length 1 is always allowed; a longer one, from 2 to 4
+        // back, neither starts nor ends on a mark.
+        const std::int32_t blocked = mark_table[i] * NO_START;
+        const std::int32_t longer = smaller(smaller(start_2, start_3), start_4) + 1;
+        const std::int32_t fewest = smaller(previous + 1, longer + blocked);
         min_steps[i] = fewest;
+        start_4 = start_3;
+        start_3 = start_2;
+        start_2 = start_1;
+        start_1 = fewest + blocked;
+        previous = fewest;
     }
 }

@@ -8,17 +8,21 @@
 void check_stops(input_file& answer, std::int32_t n, std::int32_t s)
 {
     stops[0] = 0;
+    input_reading route(answer);
+    // Each stop's mark is looked up once: as the end of one step, then as
+    // the start of the next.
+    bool from_marked = is_marked(stops[0]);
     for (std::int32_t k = 1; k <= s; ++k) {
-        stops[k] = read_or_fail(answer, OUTPUT_INCOMPLETE);
-        const std::int32_t from = stops[k - 1];
-        const std::int32_t to = stops[k];
-        if (!step_allowed(step_length(from, to), is_marked(from), is_marked(to))) {
+        stops[k] = route.read_or_fail(OUTPUT_INCOMPLETE);
+        const bool to_marked = is_marked(stops[k]);
+        if (!step_allowed(step_length(stops[k - 1], stops[k]), from_marked, to_marked))
+            [[unlikely]] {
             fail(TOO_LONG_STEP, k);
         }
+        from_marked = to_marked;
     }
     // The goal's own mark is not consulted for the last step.
-    const std::int32_t last = stops[s];
-    if (!step_allowed(step_length(last, n + 1), is_marked(last), false)) {
+    if (!step_allowed(step_length(stops[s], n + 1), from_marked, false)) {
         fail(TOO_LONG_LAST_STEP);
     }
 }

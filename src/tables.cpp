@@ -1,5 +1,21 @@
 #include "tables.h"
 
-std::int32_t mark_table[MAX_POSITIONS];
-std::int32_t min_steps[MAX_POSITIONS];
-std::int32_t stops[MAX_POSITIONS];
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
+
+position_tables tables;
+
+void prepare_tables(std::int32_t n)
+{
+#ifdef MADV_HUGEPAGE
+    // One huge page costs about as much to clear as a hundred small ones
+    // cost to fault in: below that the small pages are cheaper.
+    constexpr std::int32_t HUGE_PAGE_FROM_N = 32768;
+    if (n >= HUGE_PAGE_FROM_N) {
+        madvise(&tables, sizeof tables, MADV_HUGEPAGE);
+    }
+#else
+    static_cast<void>(n);
+#endif
+}
