@@ -54,7 +54,8 @@ int main()
     stops[0] = 0;
     for (int k = 1; k <= s; ++k) {
         if (std::fscanf(out, "%d", &stops[k]) != 1 ||
-            !allowed(std::int64_t{stops[k]} - stops[k - 1], marked(stops[k - 1]), marked(stops[k]))) {
+            !allowed(std::int64_t{stops[k]} - stops[k - 1], marked(stops[k - 1]),
+                     marked(stops[k]))) {
             std::puts("ERROR");
             return 0;
         }

@@ -1,5 +1,7 @@
 // The integer reader against std::fscanf("%d") and std::strtol on the same
-// text: the answer file of the largest instance, 100000 stops.
+// text: the answer file of the largest instance, 100000 stops. A warm loop
+// over a file in the page cache: it measures the reader alone, not what a
+// judge's cold start of kav-check costs (kav-bench-whole-process does).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -50,7 +52,9 @@ void bm_int_reader(benchmark::State& state)
         attach_int_source(source, file, buffer, sizeof buffer);
         std::int64_t sum = 0;
         std::int32_t value = 0;
-        while (read_int(source, value) == read_result::integer) {
+        // As the checker's loops read: one reading, its cursor in registers.
+        int_reading numbers(source);
+        while (numbers.read(value) == read_result::integer) {
             sum += value;
         }
         benchmark::DoNotOptimize(sum);

@@ -67,9 +67,9 @@ double median(std::vector<double> values)
 double instructions_of(const std::string& program, const std::string& folder)
 {
     const std::string log = folder + "/callgrind.log";
-    const int status = run({"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
-                            program},
-                           folder, "/dev/null", log.c_str());
+    const int status =
+        run({"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", program}, folder,
+            "/dev/null", log.c_str());
     std::ifstream in(log);
     std::stringstream text;
     text << in.rdbuf();
@@ -114,10 +114,11 @@ int main(int argc, char** argv)
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("kav-bench-" + std::to_string(getpid()));
 
-    std::printf("Whole processes, %d paired, alternating runs each, median wall time (N = 100000)\n",
-                pairs);
-    std::printf("%-22s %8s %8s %8s %8s %10s %8s\n", "test", "bytes", "cat ms", "floor ms",
-                "kav ms", "kav/floor", "kav/cat");
+    std::printf(
+        "Whole processes, %d paired, alternating runs each, median wall time (N = 100000)\n",
+        pairs);
+    std::printf("%-22s %8s %8s %8s %8s %10s %8s\n", "test", "bytes", "cat ms", "floor ms", "kav ms",
+                "kav/floor", "kav/cat");
     bool all_accepted = true;
     std::string fully_marked;
     for (const test_kind& kind : kinds) {
