@@ -3,14 +3,20 @@
 #include <cstdio>
 #include <cstring>
 
-void fail(const verdict_text& text, int first, int second)
+namespace {
+
+[[noreturn]] void end_with(const verdict_text& text, int first, int second, std::int32_t stops)
 {
-    verdict judged{text.kind, {}};
+    verdict judged{text.kind, {}, stops};
     std::snprintf(judged.line, sizeof judged.line, text.format, first, second);
     end_run(judged);
 }
 
-void accept() { fail(OK); }
+}  // namespace
+
+void fail(const verdict_text& text, int first, int second) { end_with(text, first, second, 0); }
+
+void accept(std::int32_t stops) { end_with(OK, 0, 0, stops); }
 
 int kav_check_status(const verdict& judged)
 {

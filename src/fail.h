@@ -1,6 +1,8 @@
 // The end of a run: one verdict line, then the process ends.
 #pragma once
 
+#include <cstdint>
+
 #include "verdicts.h"
 
 // The longest verdict line, its newline included, that a run can print.
@@ -9,12 +11,13 @@ inline constexpr int MAX_VERDICT_LINE = 128;
 struct verdict {
     verdict_kind kind;
     char line[MAX_VERDICT_LINE];  // the whole line, with its newline
+    std::int32_t stops;           // of an accepted answer, its stop count
 };
 
 // Formats the verdict with the given integers and ends the run with it.
 [[noreturn]] void fail(const verdict_text& text, int first = 0, int second = 0);
-// Ends the run with "OK!\n".
-[[noreturn]] void accept();
+// Ends the run with "OK!\n" for an answer of the given stop count.
+[[noreturn]] void accept(std::int32_t stops);
 
 // kav-check's exit status after a verdict whose line was printed: 0 after
 // "ERROR: ", 3 after "FAIL: ", and after "OK!\n" the count of characters

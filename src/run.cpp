@@ -30,10 +30,11 @@ std::int32_t check_stop_count(input_file& answer_file, std::int32_t n)
     return s;
 }
 
-void judge_answer(input_file& answer_file, std::int32_t n)
+std::int32_t judge_answer(input_file& answer_file, std::int32_t n)
 {
     const std::int32_t s = check_stop_count(answer_file, n);
     check_stops(answer_file, n, s);
+    return s;
 }
 
 void run_checker(const char* instance_path, const char* answer_path)
@@ -41,8 +42,7 @@ void run_checker(const char* instance_path, const char* answer_path)
     const std::int32_t n = prepare_instance(instance, instance_path);
     // Opened only now: a broken test never gets as far as the answer.
     open_input(answer, answer_path, ANSWER_VERDICTS);
-    judge_answer(answer, n);
-    accept();
+    accept(judge_answer(answer, n));
 }
 
 void close_run_files()

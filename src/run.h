@@ -20,9 +20,9 @@ void close_run_files();
 // Reads the instance at path and fills the minimum step table; returns N.
 std::int32_t prepare_instance(input_file& instance, const char* path);
 
-// Judges an open answer against the prepared instance: returns when every
-// check passed, and ends the run through fail otherwise.
-void judge_answer(input_file& answer, std::int32_t n);
+// Judges an open answer against the prepared instance: returns its stop
+// count when every check passed, and ends the run through fail otherwise.
+std::int32_t judge_answer(input_file& answer, std::int32_t n);
 
 // Reads the stop count S and fails unless it is min_steps[n+1] - 1.
 std::int32_t check_stop_count(input_file& answer, std::int32_t n);

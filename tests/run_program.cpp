@@ -52,9 +52,9 @@ constexpr uid_t NOBODY = 65534;
 // In the child, before exec: its streams, folder, environment, user and
 // time limit. Returns false when one cannot be set.
 bool prepare_child(const std::string& cwd, const run_options& options, const std::string& out_path,
-                   const std::string& err_path)
+                   const std::string& err_path, int stdin_pipe)
 {
-    const int in = open(options.stdin_path.c_str(), O_RDONLY);
+    const int in = stdin_pipe >= 0 ? stdin_pipe : open(options.stdin_path.c_str(), O_RDONLY);
     const std::string& stdout_target = options.stdout_path.empty() ? out_path : options.stdout_path;
     const int out = open(stdout_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -95,16 +95,48 @@ program_result run_program(const std::string& program, const std::vector<std::st
     }
     argv.push_back(nullptr);
 
+    // A pipe for standard input, filled by a process of its own so that
+    // neither side waits for the other.
+    int ends[2] = {-1, -1};
+    pid_t writer = -1;
+    if (options.stdin_data) {
+        if (pipe(ends) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        writer = fork();
+        if (writer == 0) {
+            close(ends[0]);
+            const std::string& data = *options.stdin_data;
+            for (std::size_t sent = 0; sent < data.size();) {
+                const ssize_t wrote = write(ends[1], data.data() + sent, data.size() - sent);
+                if (wrote <= 0) {
+                    break;
+                }
+                sent += static_cast<std::size_t>(wrote);
+            }
+            _exit(0);
+        }
+        close(ends[1]);
+    }
+
     const pid_t child = fork();
     if (child == 0) {
-        if (prepare_child(cwd, options, out_path, err_path)) {
+        if (prepare_child(cwd, options, out_path, err_path, ends[0])) {
             execv(program.c_str(), argv.data());
         }
         _exit(127);
     }
+    if (ends[0] >= 0) {
+        close(ends[0]);
+    }
     int wait_status = 0;
     if (child < 0 || waitpid(child, &wait_status, 0) != child) {
         throw std::runtime_error("could not run " + program);
+    }
+    if (writer > 0) {
+        // The program may stop reading early: the writer then meets a closed pipe.
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
     }
     program_result result;
     result.out = read_file(out_path);

@@ -1,6 +1,7 @@
 // Runs the built programs in fresh temporary folders, as a judge would.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ private:
 
 struct run_options {
     std::string stdin_path = "/dev/null";
+    // When set, standard input is a pipe that another process fills with
+    // these bytes (stdin_path is then not used).
+    std::optional<std::string> stdin_data;
     // Standard output goes to this file instead of being collected; with
     // close_stdout, the program starts with it closed.
     std::string stdout_path;

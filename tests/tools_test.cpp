@@ -9,54 +9,11 @@
 #include <vector>
 
 #include "expect_verdict.h"
+#include "generated_cases.h"
 #include "route_oracle.h"
 #include "run_program.h"
 
 namespace {
-
-std::vector<long long> parse_answer(const std::string& text)
-{
-    std::istringstream in(text);
-    std::vector<long long> answer;
-    for (long long value = 0; in >> value;) {
-        answer.push_back(value);
-    }
-    return answer;
-}
-
-std::string format_answer(const std::vector<long long>& answer)
-{
-    std::string text;
-    for (const long long value : answer) {
-        text += std::to_string(value) + "\n";
-    }
-    return text;
-}
-
-// kav-gen's arguments for one seeded random choice of N and pattern.
-std::vector<std::string> random_generator_args(std::mt19937& random, int max_n)
-{
-    const char* const patterns[] = {"random", "random", "random",   "none",
-                                    "all",    "blocks", "alternate"};
-    std::vector<std::string> args = {
-        "--n",          std::to_string(std::uniform_int_distribution<int>(0, max_n)(random)),
-        "--seed",       std::to_string(random()),
-        "--pattern",    patterns[std::uniform_int_distribution<int>(0, 6)(random)],
-        "--density",    std::to_string(std::uniform_real_distribution<double>(0, 1)(random)),
-        "--free-run",   std::to_string(std::uniform_int_distribution<int>(0, 5)(random)),
-        "--marked-run", std::to_string(std::uniform_int_distribution<int>(1, 5)(random)),
-    };
-    return args;
-}
-
-// A generated instance as kav.inp in folder; returns its marks.
-std::vector<bool> generate_instance(const temp_folder& folder, const std::vector<std::string>& args)
-{
-    const program_result generated = run_program(KAV_GEN, args, folder.path());
-    EXPECT_EQ(generated.status, 0);
-    folder.write("kav.inp", generated.out);
-    return parse_instance(generated.out);
-}
 
 program_result check(const temp_folder& folder, const std::string& answer)
 {
@@ -107,23 +64,8 @@ TEST_P(tools_properties, checker_accepts_exactly_the_shortest_routes)
         const std::vector<long long> shortest = parse_answer(solved.out);
         ASSERT_FALSE(shortest.empty()) << read_file(folder.file("kav.inp"));
 
-        for (int kind = 0; kind < 4; ++kind) {
-            std::vector<long long> mutant = shortest;
-            const long long count = shortest[0];
-            const auto some_stop = [&] {
-                return std::uniform_int_distribution<long long>(1, count)(random);
-            };
-            if (kind == 0 && count > 0) {
-                // Move a stop by -3 ... +3 (0 included: then it is still shortest).
-                mutant[some_stop()] += std::uniform_int_distribution<int>(-3, 3)(random);
-            } else if (kind == 1 && count > 0) {
-                mutant.erase(mutant.begin() + some_stop());  // drop a stop, keep the count
-            } else if (kind == 2 && count > 0) {
-                mutant.erase(mutant.begin() + some_stop());  // drop a stop and count one fewer
-                --mutant[0];
-            } else if (kind == 3) {
-                mutant[0] += std::uniform_int_distribution<int>(0, 1)(random) * 2 - 1;
-            }
+        for (int kind = 0; kind < ANSWER_MUTATIONS; ++kind) {
+            const std::vector<long long> mutant = mutate_answer(shortest, kind, random);
             const program_result judged = check(folder, format_answer(mutant));
             const bool shortest_route = is_shortest_route(marked, mutant);
             accepted_mutants += shortest_route ? 1 : 0;

@@ -1,0 +1,45 @@
+// kav-check-cms INPUT CORRECT_OUTPUT CONTESTANT_OUTPUT: the checker as a CMS
+// checker ("standard manager output").
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "judge_run.h"
+
+namespace {
+
+const char* const USAGE =
+    "usage: kav-check-cms INPUT CORRECT_OUTPUT CONTESTANT_OUTPUT\n"
+    "Judges CONTESTANT_OUTPUT for the instance INPUT, after the jury's CORRECT_OUTPUT\n"
+    "(unless it is blank), as a CMS checker: the score on standard output (1.0\n"
+    "accepted, 0.0 otherwise) and the message on standard error, exit status 0. A\n"
+    "broken test or jury answer prints its line on standard error, exit status 1.\n";
+
+constexpr int EVALUATION_FAILURE_STATUS = 1;
+
+}  // namespace
+
+void end_run(const verdict& judged)
+{
+    const judge_outcome outcome = outcome_of(judged);
+    const judge_text line = line_of(judged);
+    if (outcome == judge_outcome::judge_error) {
+        std::fputs(line.text, stderr);
+        std::exit(EVALUATION_FAILURE_STATUS);
+    }
+    const bool accepted = outcome == judge_outcome::accepted;
+    std::fputs(accepted ? "1.0\n" : "0.0\n", stdout);
+    std::fputs(accepted ? "translate:success\n" : line.text, stderr);
+    std::exit(std::fflush(stdout) == 0 ? 0 : EVALUATION_FAILURE_STATUS);
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        show_help(USAGE);
+    }
+    if (argc != 4) {
+        usage_error(USAGE, EVALUATION_FAILURE_STATUS);
+    }
+    judge_files(argv[1], argv[2], argv[3]);
+}

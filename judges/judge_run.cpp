@@ -1,0 +1,109 @@
+#include "judge_run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "input_file.h"
+#include "run.h"
+
+judged_answer now_judging = judged_answer::none;
+
+namespace {
+
+input_file instance;
+input_file jury_answer;
+input_file contestant_answer;
+
+// The line without its "ERROR: " or "FAIL: " prefix and its newline.
+void copy_message(const char* line, char* to, std::size_t room)
+{
+    for (const char* prefix : {"ERROR: ", "FAIL: "}) {
+        const std::size_t length = std::strlen(prefix);
+        if (std::strncmp(line, prefix, length) == 0) {
+            line += length;
+            break;
+        }
+    }
+    std::snprintf(to, room, "%.*s", static_cast<int>(std::strcspn(line, "\n")), line);
+}
+
+}  // namespace
+
+judge_outcome outcome_of(const verdict& judged)
+{
+    if (judged.kind == verdict_kind::broken_test ||
+        (now_judging == judged_answer::jury && judged.kind != verdict_kind::accepted)) {
+        return judge_outcome::judge_error;
+    }
+    switch (judged.kind) {
+    case verdict_kind::accepted:
+        return judge_outcome::accepted;
+    case verdict_kind::bad_output_format:
+        return judge_outcome::bad_output_format;
+    case verdict_kind::wrong_answer:
+    case verdict_kind::broken_test:
+        break;
+    }
+    return judge_outcome::wrong_answer;
+}
+
+judge_text message_of(const verdict& judged)
+{
+    judge_text message{};
+    const bool jury = now_judging == judged_answer::jury;
+    const std::size_t lead = jury ? std::strlen("jury's answer: ") : 0;
+    if (jury) {
+        std::strcpy(message.text, "jury's answer: ");
+    }
+    copy_message(judged.line, message.text + lead, sizeof message.text - lead);
+    return message;
+}
+
+judge_text line_of(const verdict& judged)
+{
+    judge_text line{};
+    if (now_judging == judged_answer::jury && judged.kind != verdict_kind::accepted) {
+        // Room for the prefix and the newline: the message is cut short first.
+        constexpr int ROOM = static_cast<int>(sizeof line.text) - 8;
+        std::snprintf(line.text, sizeof line.text, "FAIL: %.*s\n", ROOM, message_of(judged).text);
+    } else {
+        std::snprintf(line.text, sizeof line.text, "%s", judged.line);
+    }
+    return line;
+}
+
+void judge_files(const char* instance_path, const char* jury_path, const char* contestant_path)
+{
+    now_judging = judged_answer::none;
+    const std::int32_t n = prepare_instance(instance, instance_path);
+
+    // Packages for custom checking often ship empty answer files: a blank
+    // one is not consulted. Any other must be accepted, or the test is broken.
+    now_judging = judged_answer::jury;
+    open_input(jury_answer, jury_path, ANSWER_VERDICTS);
+    if (!only_whitespace_left(jury_answer)) {
+        judge_answer(jury_answer, n);
+    }
+
+    now_judging = judged_answer::contestant;
+    if (contestant_path == nullptr) {
+        attach_input(contestant_answer, stdin, ANSWER_VERDICTS);
+    } else {
+        open_input(contestant_answer, contestant_path, ANSWER_VERDICTS);
+    }
+    accept(judge_answer(contestant_answer, n));
+}
+
+void usage_error(const char* usage, int judge_error_status)
+{
+    std::fputs(usage, stderr);
+    std::exit(judge_error_status);
+}
+
+void show_help(const char* usage)
+{
+    std::fputs(usage, stdout);
+    std::exit(0);
+}

@@ -1,0 +1,41 @@
+// A judge's convention around the checker: the instance, then the jury's
+// answer, then the contestant's, each judged by the checker's own code. Each
+// convention's program supplies end_run, which maps the verdict to what its
+// judge expects.
+#pragma once
+
+#include "fail.h"
+
+// Whose answer the run is judging; a verdict concerns that one.
+enum class judged_answer { none, jury, contestant };
+extern judged_answer now_judging;
+
+// What every judge tells apart.
+enum class judge_outcome { accepted, wrong_answer, bad_output_format, judge_error };
+
+// A verdict's outcome for the judge: anything but "OK!" on the jury's answer,
+// and every "FAIL: " line, are the test's fault, not the contestant's.
+judge_outcome outcome_of(const verdict& judged);
+
+struct judge_text {
+    char text[MAX_VERDICT_LINE + 32];
+};
+
+// kav-check's line without its "ERROR: " or "FAIL: " and without its
+// newline, after "jury's answer: " when it judges the jury's answer.
+judge_text message_of(const verdict& judged);
+// kav-check's line as it prints it, or "FAIL: jury's answer: ...\n" when it
+// judges the jury's answer.
+judge_text line_of(const verdict& judged);
+
+// Reads the instance, judges the jury's answer unless it holds only
+// whitespace, then the contestant's answer (standard input when
+// contestant_path is null); ends the run with the verdict.
+[[noreturn]] void judge_files(const char* instance_path, const char* jury_path,
+                              const char* contestant_path);
+
+// The usage of a program whose arguments are wrong: on standard error, then
+// the process ends with that convention's judge-error status.
+[[noreturn]] void usage_error(const char* usage, int judge_error_status);
+// --help: the usage on standard output, exit status 0.
+[[noreturn]] void show_help(const char* usage);

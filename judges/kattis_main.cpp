@@ -1,0 +1,78 @@
+// kav-check-kattis INPUT JUDGE_ANSWER FEEDBACK_DIR [ARGUMENTS...] < TEAM_OUTPUT:
+// the checker as an output validator of the Kattis problem package format,
+// which DOMjudge and the ICPC tools use.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "judge_run.h"
+
+namespace {
+
+const char* const USAGE =
+    "usage: kav-check-kattis INPUT JUDGE_ANSWER FEEDBACK_DIR [ARGUMENTS...] < TEAM_OUTPUT\n"
+    "Judges the team's answer on standard input for the instance INPUT, after the\n"
+    "jury's JUDGE_ANSWER (unless it is blank), as a Kattis output validator. Exit\n"
+    "status 42 accepted, 43 wrong answer, 1 judge error (a broken test or jury\n"
+    "answer, a feedback folder that cannot be written). The verdict line goes to\n"
+    "FEEDBACK_DIR/judgemessage.txt. Further arguments are accepted and ignored.\n";
+
+constexpr int KATTIS_ACCEPTED = 42;
+constexpr int KATTIS_WRONG_ANSWER = 43;
+constexpr int KATTIS_JUDGE_ERROR = 1;
+constexpr std::size_t MAX_PATH = 4096;
+
+const char* feedback_dir = nullptr;
+
+bool write_judge_message(const char* line)
+{
+    const std::size_t length = std::strlen(feedback_dir);
+    const char* separator = length > 0 && feedback_dir[length - 1] == '/' ? "" : "/";
+    char path[MAX_PATH];
+    const int needed =
+        std::snprintf(path, sizeof path, "%s%sjudgemessage.txt", feedback_dir, separator);
+    if (needed < 0 || static_cast<std::size_t>(needed) >= sizeof path) {
+        return false;
+    }
+    std::FILE* message = std::fopen(path, "w");
+    if (message == nullptr) {
+        return false;
+    }
+    const bool written = std::fputs(line, message) >= 0;
+    return std::fclose(message) == 0 && written;
+}
+
+}  // namespace
+
+void end_run(const verdict& judged)
+{
+    const judge_outcome outcome = outcome_of(judged);
+    const judge_text line = line_of(judged);
+    if (!write_judge_message(line.text)) {
+        std::fprintf(stderr, "kav-check-kattis: cannot write %s/judgemessage.txt\n", feedback_dir);
+        std::exit(KATTIS_JUDGE_ERROR);
+    }
+    switch (outcome) {
+    case judge_outcome::accepted:
+        std::exit(KATTIS_ACCEPTED);
+    case judge_outcome::wrong_answer:
+    case judge_outcome::bad_output_format:
+        std::exit(KATTIS_WRONG_ANSWER);
+    case judge_outcome::judge_error:
+        break;
+    }
+    std::fputs(line.text, stderr);
+    std::exit(KATTIS_JUDGE_ERROR);
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        show_help(USAGE);
+    }
+    if (argc < 4) {
+        usage_error(USAGE, KATTIS_JUDGE_ERROR);
+    }
+    feedback_dir = argv[3];
+    judge_files(argv[1], argv[2], nullptr);
+}
