@@ -1,0 +1,50 @@
+// Wrong: plans the route to position N and takes N for a stop, as if the
+// step to the goal came for free.
+#include <cstdio>
+#include <vector>
+
+int main()
+{
+    int n = 0;
+    int m = 0;
+    if (std::scanf("%d %d", &n, &m) != 2) {
+        return 1;
+    }
+    std::vector<bool> marked(n + 2, false);
+    for (int i = 0; i < m; ++i) {
+        int p = 0;
+        if (std::scanf("%d", &p) != 1) {
+            return 1;
+        }
+        marked[p] = true;
+    }
+    const auto allowed = [&](int from, int to) {
+        return to - from == 1 || (!marked[from] && !marked[to]);
+    };
+    std::vector<int> steps(n + 1, 1 << 30);
+    steps[0] = 0;
+    for (int to = 1; to <= n; ++to) {
+        for (int from = to - 1; from >= 0 && from >= to - 4; --from) {
+            if (allowed(from, to) && steps[from] + 1 < steps[to]) {
+                steps[to] = steps[from] + 1;
+            }
+        }
+    }
+    std::vector<int> route;
+    for (int at = n; at > 0;) {
+        route.push_back(at);
+        int from = at - 1;
+        for (int back = at - 4; back < at; ++back) {
+            if (back >= 0 && allowed(back, at) && steps[back] == steps[at] - 1) {
+                from = back;
+                break;
+            }
+        }
+        at = from;
+    }
+    std::printf("%d\n", static_cast<int>(route.size()));
+    for (auto stop = route.rbegin(); stop != route.rend(); ++stop) {
+        std::printf("%d\n", *stop);
+    }
+    return 0;
+}

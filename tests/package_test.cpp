@@ -1,0 +1,235 @@
+// kav-package's test set and problem package, used as a judge would: the
+// tree against the Kattis format, its validators built from the package
+// alone and run with the format's statuses, its solutions judged.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "expect_verdict.h"
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A package made into a fresh folder.
+struct made_package {
+    temp_folder folder;
+    std::string dir;
+    explicit made_package(const char* layout) : dir(folder.file("package"))
+    {
+        const program_result made =
+            run_program(KAV_PACKAGE, {"--layout", layout, dir}, folder.path());
+        EXPECT_EQ(made.status, 0) << made.err;
+    }
+};
+
+// Every file of a tree, by its path in the tree.
+std::map<std::string, std::string> tree_of(const std::string& dir)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (entry.is_regular_file()) {
+            files[fs::relative(entry.path(), dir).string()] = read_file(entry.path().string());
+        }
+    }
+    return files;
+}
+
+std::vector<std::string> files_in(const std::string& dir, const std::string& extension)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() == extension) {
+            found.push_back(entry.path().string());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::string without_extension(const std::string& path) { return path.substr(0, path.rfind('.')); }
+
+program_result shell(const std::string& command, const std::string& cwd)
+{
+    return run_program("/bin/sh", {"-c", command}, cwd);
+}
+
+// Builds a packaged validator with its own build script, as the judge does.
+std::string build_validator(const std::string& folder)
+{
+    const program_result built = shell("./build", folder);
+    EXPECT_EQ(built.status, 0) << built.err;
+    return folder + "/run";
+}
+
+TEST(kattis_package, tree_follows_the_format)
+{
+    const made_package package("kattis");
+    const std::string& dir = package.dir;
+    for (const char* required :
+         {"problem.yaml", "problem_statement/problem.en.tex", "index.txt",
+          "output_validators/kav_check/build", "input_validators/kav_validate/build",
+          "submissions/accepted/kav.cpp"}) {
+        EXPECT_TRUE(fs::is_regular_file(dir + "/" + required)) << required;
+    }
+    EXPECT_NE(read_file(dir + "/problem.yaml").find("validation: custom"), std::string::npos);
+    for (const char* script :
+         {"output_validators/kav_check/build", "input_validators/kav_validate/build"}) {
+        EXPECT_NE(fs::status(dir + "/" + script).permissions() & fs::perms::owner_exec,
+                  fs::perms::none);
+    }
+    EXPECT_FALSE(files_in(dir + "/submissions/wrong_answer", ".cpp").empty());
+
+    const std::regex allowed_name("[a-z0-9][a-z0-9_]*");
+    const std::string index = read_file(dir + "/index.txt");
+    std::size_t tests = 0;
+    for (const char* group : {"sample", "secret"}) {
+        const std::string data = dir + "/data/" + group;
+        const std::vector<std::string> inputs = files_in(data, ".in");
+        EXPECT_FALSE(inputs.empty()) << group;
+        EXPECT_EQ(files_in(data, ".ans").size(), inputs.size()) << group;
+        for (const std::string& input : inputs) {
+            const std::string stem = fs::path(input).stem().string();
+            EXPECT_TRUE(std::regex_match(stem, allowed_name)) << stem;
+            EXPECT_TRUE(fs::is_regular_file(without_extension(input) + ".ans")) << input;
+            EXPECT_NE(index.find(std::string("data/") + group + "/" + stem + " "),
+                      std::string::npos)
+                << stem;
+        }
+        tests += inputs.size();
+    }
+    // A header, then one line a test.
+    EXPECT_EQ(static_cast<std::size_t>(std::count(index.begin(), index.end(), '\n')), tests + 1);
+}
+
+TEST(kattis_package, the_same_bytes_on_every_run)
+{
+    for (const char* layout : {"kattis", "legacy", "flat"}) {
+        const made_package first(layout);
+        const made_package second(layout);
+        EXPECT_EQ(tree_of(first.dir), tree_of(second.dir)) << layout;
+    }
+}
+
+TEST(kattis_package, validators_accept_every_test_and_answer)
+{
+    const made_package package("kattis");
+    const std::string input_validator =
+        build_validator(package.dir + "/input_validators/kav_validate");
+    const std::string output_validator =
+        build_validator(package.dir + "/output_validators/kav_check");
+    const temp_folder feedback;
+    for (const char* group : {"sample", "secret"}) {
+        for (const std::string& input : files_in(package.dir + "/data/" + group, ".in")) {
+            const std::string answer = without_extension(input) + ".ans";
+            EXPECT_EQ(run_program(input_validator, {}, feedback.path(), input).status, 42) << input;
+            const program_result judged = run_program(
+                output_validator, {input, answer, feedback.path()}, feedback.path(), answer);
+            EXPECT_EQ(judged.status, 42) << answer << judged.err;
+        }
+    }
+    const temp_folder broken;
+    for (const char* instance : {"100001 0\n", "5 1\n9\n", "5 2\n3 3\n", "5"}) {
+        broken.write("broken.in", instance);
+        EXPECT_EQ(run_program(input_validator, {}, broken.path(), broken.file("broken.in")).status,
+                  43)
+            << instance;
+    }
+}
+
+// Each packaged solution judged on the whole test set by the packaged
+// output validator: the accepted one everywhere, each wrong one somewhere not.
+TEST(kattis_package, the_wrong_solutions_fail_and_the_accepted_one_passes)
+{
+    const made_package package("kattis");
+    const std::string output_validator =
+        build_validator(package.dir + "/output_validators/kav_check");
+    const temp_folder work;
+    std::vector<std::string> solutions = {package.dir + "/submissions/accepted/kav.cpp"};
+    for (const std::string& wrong : files_in(package.dir + "/submissions/wrong_answer", ".cpp")) {
+        solutions.push_back(wrong);
+    }
+    for (const std::string& source : solutions) {
+        const bool accepted = source.find("/accepted/") != std::string::npos;
+        const std::string program = work.file(fs::path(source).stem().string());
+        ASSERT_EQ(
+            shell("c++ -std=c++20 -O2 -o '" + program + "' '" + source + "'", work.path()).status,
+            0)
+            << source;
+        int rejected = 0;
+        for (const char* group : {"sample", "secret"}) {
+            for (const std::string& input : files_in(package.dir + "/data/" + group, ".in")) {
+                const program_result solved = run_program(program, {}, work.path(), input);
+                work.write("team.out", solved.out);
+                const int status =
+                    run_program(output_validator,
+                                {input, without_extension(input) + ".ans", work.path()},
+                                work.path(), work.file("team.out"))
+                        .status;
+                if (accepted) {
+                    EXPECT_EQ(status, 42) << input;
+                }
+                rejected += status == 43 ? 1 : 0;
+            }
+        }
+        if (!accepted) {
+            EXPECT_GT(rejected, 0) << source << " passes every test";
+        }
+    }
+}
+
+TEST(legacy_layout, kav_check_accepts_the_answer_in_every_folder)
+{
+    const made_package package("legacy");
+    std::size_t folders = 0;
+    for (const auto& entry : fs::directory_iterator(package.dir)) {
+        if (entry.is_directory()) {
+            ++folders;
+            expect_printed(run_program(KAV_CHECK, {}, entry.path().string()), "OK!\n", 4);
+        }
+    }
+    EXPECT_GT(folders, 40U);
+}
+
+TEST(flat_layout, pairs_side_by_side)
+{
+    const made_package package("flat");
+    const std::vector<std::string> inputs = files_in(package.dir, ".in");
+    EXPECT_GT(inputs.size(), 40U);
+    EXPECT_EQ(files_in(package.dir, ".ans").size(), inputs.size());
+    const std::regex numbered(".*/[0-9]+\\.in");
+    const temp_folder work;
+    for (const std::string& input : inputs) {
+        EXPECT_TRUE(std::regex_match(input, numbered)) << input;
+        work.write("kav.inp", read_file(input));
+        work.write("kav.out", read_file(without_extension(input) + ".ans"));
+        expect_printed(run_program(KAV_CHECK, {}, work.path()), "OK!\n", 4);
+    }
+}
+
+TEST(kav_package, bad_arguments_and_a_folder_in_use)
+{
+    const temp_folder folder;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {"--layout"}, {"--layout", "zip", "out"}, {"--bogus", "out"}, {"one", "two"}}) {
+        const program_result result = run_program(KAV_PACKAGE, args, folder.path());
+        EXPECT_EQ(result.status, 2) << args.size();
+        EXPECT_NE(result.err.find("usage: kav-package"), std::string::npos);
+    }
+    fs::create_directories(folder.file("used"));
+    folder.write("used/keep.txt", "mine");
+    const program_result result = run_program(KAV_PACKAGE, {"used"}, folder.path());
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(tree_of(folder.file("used")),
+              (std::map<std::string, std::string>{{"keep.txt", "mine"}}));
+    EXPECT_EQ(run_program(KAV_PACKAGE, {"--help"}, folder.path()).status, 0);
+}
+
+}  // namespace
