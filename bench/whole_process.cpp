@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,14 +72,19 @@ double instructions_of(const std::string& program, const std::string& folder)
     std::ifstream in(log);
     std::stringstream text;
     text << in.rdbuf();
-    std::smatch found;
+    // valgrind's summary: "==pid== I   refs:      20,250,120".
     const std::string all = text.str();
-    if (status < 0 || !std::regex_search(all, found, std::regex("refs:\\s+([0-9,]+)"))) {
+    const std::size_t refs = all.find("refs:");
+    if (status < 0 || refs == std::string::npos) {
         return 0;
     }
-    std::string digits = found[1];
-    digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
-    return std::stod(digits);
+    std::string digits;
+    for (std::size_t i = refs + 5; i < all.size() && all[i] != '\n'; ++i) {
+        if (all[i] >= '0' && all[i] <= '9') {
+            digits += all[i];
+        }
+    }
+    return digits.empty() ? 0 : std::stod(digits);
 }
 
 struct test_kind {

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -56,6 +55,21 @@ std::vector<std::string> files_in(const std::string& dir, const std::string& ext
 
 std::string without_extension(const std::string& path) { return path.substr(0, path.rfind('.')); }
 
+// A name the format allows for a test, and more: lower case letters, digits
+// and underscores, starting with a letter or digit.
+bool is_plain_name(const std::string& name)
+{
+    const auto plain = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+    return !name.empty() && plain(name[0]) &&
+           std::all_of(name.begin(), name.end(), [&](char c) { return plain(c) || c == '_'; });
+}
+
+bool is_number(const std::string& text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 program_result shell(const std::string& command, const std::string& cwd)
 {
     return run_program("/bin/sh", {"-c", command}, cwd);
@@ -87,7 +101,6 @@ TEST(kattis_package, tree_follows_the_format)
     }
     EXPECT_FALSE(files_in(dir + "/submissions/wrong_answer", ".cpp").empty());
 
-    const std::regex allowed_name("[a-z0-9][a-z0-9_]*");
     const std::string index = read_file(dir + "/index.txt");
     std::size_t tests = 0;
     for (const char* group : {"sample", "secret"}) {
@@ -97,7 +110,7 @@ TEST(kattis_package, tree_follows_the_format)
         EXPECT_EQ(files_in(data, ".ans").size(), inputs.size()) << group;
         for (const std::string& input : inputs) {
             const std::string stem = fs::path(input).stem().string();
-            EXPECT_TRUE(std::regex_match(stem, allowed_name)) << stem;
+            EXPECT_TRUE(is_plain_name(stem)) << stem;
             EXPECT_TRUE(fs::is_regular_file(without_extension(input) + ".ans")) << input;
             EXPECT_NE(index.find(std::string("data/") + group + "/" + stem + " "),
                       std::string::npos)
@@ -204,10 +217,9 @@ TEST(flat_layout, pairs_side_by_side)
     const std::vector<std::string> inputs = files_in(package.dir, ".in");
     EXPECT_GT(inputs.size(), 40U);
     EXPECT_EQ(files_in(package.dir, ".ans").size(), inputs.size());
-    const std::regex numbered(".*/[0-9]+\\.in");
     const temp_folder work;
     for (const std::string& input : inputs) {
-        EXPECT_TRUE(std::regex_match(input, numbered)) << input;
+        EXPECT_TRUE(is_number(fs::path(input).stem().string())) << input;
         work.write("kav.inp", read_file(input));
         work.write("kav.out", read_file(without_extension(input) + ".ans"));
         expect_printed(run_program(KAV_CHECK, {}, work.path()), "OK!\n", 4);

@@ -23,7 +23,7 @@ program_result check(const temp_folder& folder, const std::string& answer)
 
 // Each property runs in shards of its own seed, so that CTest runs them side
 // by side; together they cover a few thousand instances.
-constexpr int SHARDS = 4;
+constexpr int SHARDS = 8;
 
 class tools_properties : public testing::TestWithParam<int> {};
 
