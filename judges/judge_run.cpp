@@ -96,6 +96,16 @@ void judge_files(const char* instance_path, const char* jury_path, const char* c
     accept(judge_answer(contestant_answer, n));
 }
 
+bool write_whole_file(const char* path, const char* line)
+{
+    std::FILE* file = std::fopen(path, "w");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = std::fputs(line, file) >= 0;
+    return std::fclose(file) == 0 && written;
+}
+
 void usage_error(const char* usage, int judge_error_status)
 {
     std::fputs(usage, stderr);

@@ -34,6 +34,9 @@ judge_text line_of(const verdict& judged);
 [[noreturn]] void judge_files(const char* instance_path, const char* jury_path,
                               const char* contestant_path);
 
+// Writes line as the whole of the file at path; false when it cannot.
+bool write_whole_file(const char* path, const char* line);
+
 // The usage of a program whose arguments are wrong: on standard error, then
 // the process ends with that convention's judge-error status.
 [[noreturn]] void usage_error(const char* usage, int judge_error_status);

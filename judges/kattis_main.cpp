@@ -34,12 +34,7 @@ bool write_judge_message(const char* line)
     if (needed < 0 || static_cast<std::size_t>(needed) >= sizeof path) {
         return false;
     }
-    std::FILE* message = std::fopen(path, "w");
-    if (message == nullptr) {
-        return false;
-    }
-    const bool written = std::fputs(line, message) >= 0;
-    return std::fclose(message) == 0 && written;
+    return write_whole_file(path, line);
 }
 
 }  // namespace

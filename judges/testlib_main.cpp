@@ -41,16 +41,6 @@ outcome_form form_of(judge_outcome outcome)
     return {"FAIL ", FAILURE_STATUS};
 }
 
-bool write_result(const char* line)
-{
-    std::FILE* result = std::fopen(result_path, "w");
-    if (result == nullptr) {
-        return false;
-    }
-    const bool written = std::fputs(line, result) >= 0;
-    return std::fclose(result) == 0 && written;
-}
-
 }  // namespace
 
 void end_run(const verdict& judged)
@@ -64,7 +54,7 @@ void end_run(const verdict& judged)
     } else {
         std::snprintf(line, sizeof line, "%s%s\n", form.prefix, message_of(judged).text);
     }
-    if (result_path != nullptr && !write_result(line)) {
+    if (result_path != nullptr && !write_whole_file(result_path, line)) {
         std::fprintf(stderr, "FAIL cannot write the result file %s\n", result_path);
         std::exit(FAILURE_STATUS);
     }

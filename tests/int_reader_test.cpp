@@ -34,6 +34,23 @@ std::string read_all(int_source& source)
     }
 }
 
+// What reading text gives through a buffer of capacity bytes.
+std::string read_text(const std::string& text, std::size_t capacity)
+{
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr) {
+        return "no temporary file";
+    }
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::rewind(file);
+    std::vector<char> buffer(capacity);
+    int_source source;
+    attach_int_source(source, file, buffer.data(), capacity);
+    std::string reads = read_all(source);
+    close_int_source(source);
+    return reads;
+}
+
 struct reader_case {
     std::string text;
     std::string reads;
@@ -79,16 +96,8 @@ TEST(int_reader, keeps_the_meaning_across_every_refill)
 {
     for (const std::size_t capacity : {9U, 10U, 11U, 12U, 14U, 24U, 65536U}) {
         for (const reader_case& c : CASES) {
-            std::FILE* file = std::tmpfile();
-            ASSERT_NE(file, nullptr);
-            std::fwrite(c.text.data(), 1, c.text.size(), file);
-            std::rewind(file);
-            std::vector<char> buffer(capacity);
-            int_source source;
-            attach_int_source(source, file, buffer.data(), capacity);
-            EXPECT_EQ(read_all(source), c.reads)
+            EXPECT_EQ(read_text(c.text, capacity), c.reads)
                 << "text \"" << c.text << "\", buffer " << capacity;
-            close_int_source(source);
         }
     }
 }
@@ -122,16 +131,36 @@ TEST(int_reader, agrees_with_a_bytewise_reading_on_random_text)
         }
         const std::size_t capacity =
             round % 10 == 0 ? 4096 : std::uniform_int_distribution<std::size_t>(9, 48)(random);
-        std::FILE* file = std::tmpfile();
-        ASSERT_NE(file, nullptr);
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::rewind(file);
-        std::vector<char> buffer(capacity);
-        int_source source;
-        attach_int_source(source, file, buffer.data(), capacity);
-        ASSERT_EQ(read_all(source), reference_reads(text))
+        ASSERT_EQ(read_text(text, capacity), reference_reads(text))
             << "text \"" << text << "\", buffer " << capacity;
-        close_int_source(source);
+    }
+}
+
+// Numbers of every length from 1 to 11 digits, among signs and runs of
+// whitespace, so that the eight bytes read at once start, end and are cut at
+// every byte of a refill.
+TEST(int_reader, reads_numbers_wherever_they_fall_in_the_buffer)
+{
+    std::mt19937 random(11);
+    std::string text;
+    std::string expected;
+    for (int i = 0; i < 4000; ++i) {
+        std::string number(1 + random() % 11, '0');
+        for (char& digit : number) {
+            digit = static_cast<char>('0' + random() % 10);
+        }
+        const bool negative = random() % 8 == 0;
+        const long long value = negative ? -std::stoll(number) : std::stoll(number);
+        if (value < -2147483648LL || value > 2147483647LL) {
+            continue;
+        }
+        text += (negative ? "-" : random() % 16 == 0 ? "+" : "") + number;
+        text += std::string(1 + random() % (random() % 4 == 0 ? 70 : 2), " \n\t"[random() % 3]);
+        expected += std::to_string(value) + " ";
+    }
+    for (const std::size_t capacity :
+         {std::size_t{20}, std::size_t{100}, std::size_t{1001}, std::size_t{65536}}) {
+        EXPECT_EQ(read_text(text, capacity), expected + "end") << "buffer " << capacity;
     }
 }
 

@@ -20,16 +20,15 @@ struct reference_verdict {
 
 namespace reference_detail {
 
-// The i-th integer of a file, or why there is none.
-enum class token_state { integer, end, bad };
-
-inline token_state token(const reference_reading& file, std::size_t i, long long& value)
+// The line for the i-th integer of a file that has none: at_end when only
+// whitespace was left, bad when another token stands there.
+inline const char* missing_integer(const reference_reading& file, std::size_t i, const char* at_end,
+                                   const char* bad)
 {
     if (i < file.integers.size()) {
-        value = file.integers[i];
-        return token_state::integer;
+        return nullptr;
     }
-    return file.reached_end ? token_state::end : token_state::bad;
+    return file.reached_end ? at_end : bad;
 }
 
 inline reference_verdict verdict_line(const char* format, long long first = 0, long long second = 0)
@@ -54,32 +53,25 @@ inline reference_verdict reference_check(std::optional<std::string_view> instanc
         return verdict_line("FAIL: Missing input file!\n");
     }
     const reference_reading instance = read_reference(*instance_text);
-    long long n = 0;
-    long long m = 0;
-    for (long long* field : {&n, &m}) {
-        switch (token(instance, field == &n ? 0 : 1, *field)) {
-        case token_state::integer:
-            break;
-        case token_state::end:
-            return verdict_line("FAIL: Input file incomplete!\n");
-        case token_state::bad:
-            return verdict_line("FAIL: Bad integer in input file!\n");
+    for (const std::size_t field : {0, 1}) {
+        if (const char* line = missing_integer(instance, field, "FAIL: Input file incomplete!\n",
+                                               "FAIL: Bad integer in input file!\n")) {
+            return verdict_line(line);
         }
     }
+    const long long n = instance.integers[0];
+    const long long m = instance.integers[1];
     if (n < 0 || n > 100000) {
         return verdict_line("FAIL: N %d out of range!\n", n);
     }
     std::vector<bool> marked(table_size, false);
     for (long long listed = 0; listed < m; ++listed) {
-        long long position = 0;
-        switch (token(instance, 2 + listed, position)) {
-        case token_state::integer:
-            break;
-        case token_state::end:
-            return verdict_line("FAIL: Input file incomplete!\n");
-        case token_state::bad:
-            return verdict_line("FAIL: Bad integer in input file!\n");
+        if (const char* line =
+                missing_integer(instance, 2 + listed, "FAIL: Input file incomplete!\n",
+                                "FAIL: Bad integer in input file!\n")) {
+            return verdict_line(line);
         }
+        const long long position = instance.integers[2 + listed];
         if (position < 0 || position >= table_size) {
             return verdict_line("FAIL: Marked position %d out of range!\n", position);
         }
@@ -108,15 +100,11 @@ inline reference_verdict reference_check(std::optional<std::string_view> instanc
         return verdict_line("ERROR: Missing output file!\n");
     }
     const reference_reading answer = read_reference(*answer_text);
-    long long s = 0;
-    switch (token(answer, 0, s)) {
-    case token_state::integer:
-        break;
-    case token_state::end:
-        return verdict_line("ERROR: Empty output file!\n");
-    case token_state::bad:
-        return verdict_line("ERROR: Bad integer in output file!\n");
+    if (const char* line = missing_integer(answer, 0, "ERROR: Empty output file!\n",
+                                           "ERROR: Bad integer in output file!\n")) {
+        return verdict_line(line);
     }
+    const long long s = answer.integers[0];
     if (s != fewest_stops) {
         return verdict_line("ERROR: Wrong min %d. Have to be %d!\n", s, fewest_stops);
     }
@@ -124,15 +112,11 @@ inline reference_verdict reference_check(std::optional<std::string_view> instanc
     const auto is_marked = [&](long long p) { return p >= 0 && p < table_size && marked[p]; };
     long long previous = 0;
     for (long long k = 1; k <= s; ++k) {
-        long long stop = 0;
-        switch (token(answer, k, stop)) {
-        case token_state::integer:
-            break;
-        case token_state::end:
-            return verdict_line("ERROR: Output imcomplete!\n");
-        case token_state::bad:
-            return verdict_line("ERROR: Bad integer in output file!\n");
+        if (const char* line = missing_integer(answer, k, "ERROR: Output imcomplete!\n",
+                                               "ERROR: Bad integer in output file!\n")) {
+            return verdict_line(line);
         }
+        const long long stop = answer.integers[k];
         const long long length = stop - previous;
         if (length > 1 && (is_marked(previous) || is_marked(stop))) {
             return verdict_line("ERROR: Too long step number %d!\n", k);
