@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "int_reader.h"
+#include "pair_reading.h"
 #include "verdicts.h"
 
 inline constexpr std::size_t INPUT_BUFFER_SIZE = std::size_t{1} << 16;
@@ -32,9 +33,9 @@ void attach_input(input_file& file, std::FILE* stream, const file_verdicts& verd
 
 // Reads one integer after another from a file: a loop over many numbers
 // declares one, so that the reader's moving state stays in registers.
-class input_reading {
+template <class numbers> class basic_input_reading {
 public:
-    explicit input_reading(input_file& file) : file_(file), reading_(file.source) {}
+    explicit basic_input_reading(input_file& file) : file_(file), reading_(file.source) {}
 
     // The next integer; at the end of the file the run fails with at_end.
     std::int32_t read_or_fail(const verdict_text& at_end)
@@ -49,8 +50,13 @@ public:
 
 private:
     const input_file& file_;
-    int_reading reading_;
+    numbers reading_;
 };
+
+using input_reading = basic_input_reading<int_reading>;
+#ifdef KAV_PAIR_READING
+using input_reading_in_pairs = basic_input_reading<int_reading_in_pairs>;
+#endif
 
 // The next integer of a file read here and there.
 inline std::int32_t read_or_fail(input_file& file, const verdict_text& at_end)

@@ -4,6 +4,33 @@
 #include "tables.h"
 #include "verdicts.h"
 
+namespace {
+
+// Reads the m listed positions into mark_table, whichever way they are read.
+// A negative M lists nothing; a position beyond the goal is stored too.
+template <class reading> void mark_positions(input_file& instance, std::int32_t m)
+{
+    reading positions(instance);
+    for (std::int32_t listed = 0; listed < m; ++listed) {
+        const std::int32_t position = positions.read_or_fail(INPUT_INCOMPLETE);
+        if (position < 0 || position >= MAX_POSITIONS) {
+            fail(POSITION_OUT_OF_RANGE, position);
+        }
+        mark_table[position] = 1;
+    }
+}
+
+#ifdef KAV_PAIR_READING
+// The same, compiled for SSSE3 with the reading inlined into it.
+__attribute__((target("ssse3"), flatten)) void mark_positions_in_pairs(input_file& instance,
+                                                                       std::int32_t m)
+{
+    mark_positions<input_reading_in_pairs>(instance, m);
+}
+#endif
+
+}  // namespace
+
 std::int32_t read_instance(input_file& instance, const char* path)
 {
     open_input(instance, path, {&MISSING_INPUT, &BAD_INPUT_INTEGER});
@@ -15,14 +42,12 @@ std::int32_t read_instance(input_file& instance, const char* path)
     prepare_tables(n);
     // The table is all free at the start of a run, as in every new process:
     // nothing is cleared, so no page of it is touched for nothing.
-    // A negative M lists nothing; a position beyond the goal is stored too.
-    input_reading positions(instance);
-    for (std::int32_t listed = 0; listed < m; ++listed) {
-        const std::int32_t position = positions.read_or_fail(INPUT_INCOMPLETE);
-        if (position < 0 || position >= MAX_POSITIONS) {
-            fail(POSITION_OUT_OF_RANGE, position);
-        }
-        mark_table[position] = 1;
+#ifdef KAV_PAIR_READING
+    if (can_read_in_pairs()) {
+        mark_positions_in_pairs(instance, m);
+        return n;
     }
+#endif
+    mark_positions<input_reading>(instance, m);
     return n;
 }

@@ -131,6 +131,10 @@ private:
     int_cursor cursor_;
 };
 
+// Whether the loops that read many numbers may read short ones two at a time
+// (see pair_reading.h); the tests and the fuzzer run both ways.
+extern bool read_in_pairs;
+
 // One read, for callers that read a number here and there.
 inline read_result read_int(int_source& source, std::int32_t& value)
 {

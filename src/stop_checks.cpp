@@ -5,10 +5,13 @@
 #include "tables.h"
 #include "verdicts.h"
 
-void check_stops(input_file& answer, std::int32_t n, std::int32_t s)
+namespace {
+
+// The checks, whichever way the stops are read.
+template <class reading> void check_route(input_file& answer, std::int32_t n, std::int32_t s)
 {
     stops[0] = 0;
-    input_reading route(answer);
+    reading route(answer);
     // Each stop's mark is looked up once: as the end of one step, then as
     // the start of the next.
     bool from_marked = is_marked(stops[0]);
@@ -25,4 +28,26 @@ void check_stops(input_file& answer, std::int32_t n, std::int32_t s)
     if (!step_allowed(step_length(stops[s], n + 1), from_marked, false)) {
         fail(TOO_LONG_LAST_STEP);
     }
+}
+
+#ifdef KAV_PAIR_READING
+// The same checks, compiled for SSSE3 with the reading inlined into them.
+__attribute__((target("ssse3"), flatten)) void check_route_in_pairs(input_file& answer,
+                                                                    std::int32_t n, std::int32_t s)
+{
+    check_route<input_reading_in_pairs>(answer, n, s);
+}
+#endif
+
+}  // namespace
+
+void check_stops(input_file& answer, std::int32_t n, std::int32_t s)
+{
+#ifdef KAV_PAIR_READING
+    if (can_read_in_pairs()) {
+        check_route_in_pairs(answer, n, s);
+        return;
+    }
+#endif
+    check_route<input_reading>(answer, n, s);
 }

@@ -12,19 +12,25 @@
 #include <vector>
 
 #include "int_reader.h"
+#include "pair_reading.h"
 #include "reference_reading.h"
 #include "run_program.h"
 
 namespace {
 
+// Which reading a test runs: one number at a time, or two (see
+// pair_reading.h), as the checker's loops read.
+enum class reading_kind { one_by_one, in_pairs };
+
 // What successive reads give until the first one that is not an integer,
 // e.g. "12 -4 end".
-std::string read_all(int_source& source)
+template <class reading> std::string read_all_with(int_source& source)
 {
     std::string seen;
+    reading numbers(source);
     for (;;) {
         std::int32_t value = 0;
-        const read_result result = read_int(source, value);
+        const read_result result = numbers.read(value);
         if (result != read_result::integer) {
             return seen + (result == read_result::end_of_file ? "end"
                            : result == read_result::bad_token ? "bad"
@@ -34,8 +40,21 @@ std::string read_all(int_source& source)
     }
 }
 
+std::string read_all(int_source& source, reading_kind kind = reading_kind::one_by_one)
+{
+#ifdef KAV_PAIR_READING
+    if (kind == reading_kind::in_pairs) {
+        return read_all_with<int_reading_in_pairs>(source);
+    }
+#else
+    static_cast<void>(kind);
+#endif
+    return read_all_with<int_reading>(source);
+}
+
 // What reading text gives through a buffer of capacity bytes.
-std::string read_text(const std::string& text, std::size_t capacity)
+std::string read_text(const std::string& text, std::size_t capacity,
+                      reading_kind kind = reading_kind::one_by_one)
 {
     std::FILE* file = std::tmpfile();
     if (file == nullptr) {
@@ -46,7 +65,7 @@ std::string read_text(const std::string& text, std::size_t capacity)
     std::vector<char> buffer(capacity);
     int_source source;
     attach_int_source(source, file, buffer.data(), capacity);
-    std::string reads = read_all(source);
+    std::string reads = read_all(source, kind);
     close_int_source(source);
     return reads;
 }
@@ -92,11 +111,36 @@ const reader_case CASES[] = {
     {"123/4567890", "123 bad"},  // before '0'
 };
 
-TEST(int_reader, keeps_the_meaning_across_every_refill)
+// Each test of the reading runs one number at a time and in pairs, where
+// the processor can read in pairs.
+class every_reading : public testing::TestWithParam<reading_kind> {
+protected:
+    void SetUp() override
+    {
+#ifdef KAV_PAIR_READING
+        const bool pairs_possible = can_read_in_pairs();
+#else
+        const bool pairs_possible = false;
+#endif
+        if (GetParam() == reading_kind::in_pairs && !pairs_possible) {
+            GTEST_SKIP() << "this processor does not read in pairs";
+        }
+    }
+    reading_kind kind() const { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(readings, every_reading,
+                         testing::Values(reading_kind::one_by_one, reading_kind::in_pairs),
+                         [](const testing::TestParamInfo<reading_kind>& info) {
+                             return info.param == reading_kind::in_pairs ? "in_pairs"
+                                                                         : "one_by_one";
+                         });
+
+TEST_P(every_reading, keeps_the_meaning_across_every_refill)
 {
     for (const std::size_t capacity : {9U, 10U, 11U, 12U, 14U, 24U, 65536U}) {
         for (const reader_case& c : CASES) {
-            EXPECT_EQ(read_text(c.text, capacity), c.reads)
+            EXPECT_EQ(read_text(c.text, capacity, kind()), c.reads)
                 << "text \"" << c.text << "\", buffer " << capacity;
         }
     }
@@ -113,14 +157,14 @@ std::string reference_reads(const std::string& text)
     return seen + (reading.reached_end ? "end" : "bad");
 }
 
-TEST(int_reader, agrees_with_a_bytewise_reading_on_random_text)
+TEST_P(every_reading, agrees_with_a_bytewise_reading_on_random_text)
 {
     std::mt19937 random(4);
     const std::string alphabet = "0123456789012345678901234567890123456789  \n\n\t\r+-";
     const std::string rare = std::string("x\0\xff:/", 5);
     for (int round = 0; round < 3000; ++round) {
         std::string text;
-        const int length = std::uniform_int_distribution<int>(0, 200)(random);
+        const int length = std::uniform_int_distribution<int>(0, 400)(random);
         for (int i = 0; i < length; ++i) {
             // A rare byte at most once, so that most texts are read to their end.
             if (i == length - 1 && round % 4 == 0) {
@@ -130,8 +174,8 @@ TEST(int_reader, agrees_with_a_bytewise_reading_on_random_text)
             }
         }
         const std::size_t capacity =
-            round % 10 == 0 ? 4096 : std::uniform_int_distribution<std::size_t>(9, 48)(random);
-        ASSERT_EQ(read_text(text, capacity), reference_reads(text))
+            round % 10 == 0 ? 4096 : std::uniform_int_distribution<std::size_t>(9, 120)(random);
+        ASSERT_EQ(read_text(text, capacity, kind()), reference_reads(text))
             << "text \"" << text << "\", buffer " << capacity;
     }
 }
@@ -139,7 +183,7 @@ TEST(int_reader, agrees_with_a_bytewise_reading_on_random_text)
 // Numbers of every length from 1 to 11 digits, among signs and runs of
 // whitespace, so that the eight bytes read at once start, end and are cut at
 // every byte of a refill.
-TEST(int_reader, reads_numbers_wherever_they_fall_in_the_buffer)
+TEST_P(every_reading, reads_numbers_wherever_they_fall_in_the_buffer)
 {
     std::mt19937 random(11);
     std::string text;
@@ -160,7 +204,28 @@ TEST(int_reader, reads_numbers_wherever_they_fall_in_the_buffer)
     }
     for (const std::size_t capacity :
          {std::size_t{20}, std::size_t{100}, std::size_t{1001}, std::size_t{65536}}) {
-        EXPECT_EQ(read_text(text, capacity), expected + "end") << "buffer " << capacity;
+        EXPECT_EQ(read_text(text, capacity, kind()), expected + "end") << "buffer " << capacity;
+    }
+}
+
+// Long runs of numbers of one length, as the checker's files hold them, with
+// the length, the separator and the sign changing now and then: the shape of
+// a pair is learnt, kept and learnt again.
+TEST_P(every_reading, reads_runs_of_numbers_of_one_length)
+{
+    std::string text;
+    std::string expected;
+    for (long long value = 0; value <= 120000; value += 1 + value / 1000) {
+        const long long written = value % 997 == 0 ? -value : value;
+        text += std::to_string(written) + (value % 5000 < 2500 ? "\n"
+                                           : value % 7 == 0    ? "\t"
+                                                               : " ");
+        expected += std::to_string(written) + " ";
+    }
+    text += "12345678 87654321 123456789 7\n";
+    expected += "12345678 87654321 123456789 7 ";
+    for (const std::size_t capacity : {std::size_t{64}, std::size_t{4099}, std::size_t{65536}}) {
+        EXPECT_EQ(read_text(text, capacity, kind()), expected + "end") << "buffer " << capacity;
     }
 }
 
@@ -183,7 +248,7 @@ ssize_t read_then_fail(void* cookie, char* buffer, std::size_t size)
     return static_cast<ssize_t>(count);
 }
 
-TEST(int_reader, reports_a_read_error_wherever_it_falls)
+TEST_P(every_reading, reports_a_read_error_wherever_it_falls)
 {
     // The error may cut a number, a sign, whitespace or a long run of digits:
     // none of them is taken for an integer or for the end.
@@ -205,7 +270,7 @@ TEST(int_reader, reports_a_read_error_wherever_it_falls)
             std::vector<char> buffer(capacity);
             int_source source;
             attach_int_source(source, file, buffer.data(), capacity);
-            EXPECT_EQ(read_all(source), c.reads)
+            EXPECT_EQ(read_all(source, kind()), c.reads)
                 << "text \"" << c.text << "\", buffer " << capacity;
             close_int_source(source);
         }
