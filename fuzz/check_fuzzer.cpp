@@ -1,7 +1,8 @@
 // libFuzzer target: the checker's own code on one input split into the two
-// files at the first "\n%%\n" (no separator: no kav.out at all). Each run's
-// verdict line and exit status must be exactly those of a reference checker
-// written plainly from the rules.
+// files at the first "\n%%\n" (no separator: no kav.out at all), run once
+// reading short numbers in pairs and once one at a time. Each run's verdict
+// line and exit status must be exactly those of a reference checker written
+// plainly from the rules.
 //
 // The files live in memory (memfd), opened by the checker through their
 // /proc/self/fd paths: the harness never changes folder, so libFuzzer's
@@ -20,6 +21,7 @@
 #include <string_view>
 
 #include "fail.h"
+#include "int_reader.h"
 #include "reference_checker.h"
 #include "run.h"
 #include "tables.h"
@@ -101,18 +103,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fill(instance_file, instance_text);
     fill(answer_file, answer_text);
 
-    // Each run finds the tables as a fresh process would.
-    std::memset(mark_table, 0, sizeof mark_table);
-    std::memset(min_steps, 0, sizeof min_steps);
-    std::memset(stops, 0, sizeof stops);
-    if (setjmp(run_ended) == 0) {
-        // An empty path names no file: the answer is missing.
-        run_checker(instance_file.path, has_answer ? answer_file.path : "");
-    }
-    close_run_files();
-
     const reference_verdict expected = reference_check(
         instance_text, has_answer ? std::optional<std::string_view>(answer_text) : std::nullopt);
-    expect_verdict(expected, instance_text, answer_text, has_answer);
+    // Both ways of reading: two short numbers at a time where the processor
+    // can, and one at a time.
+    for (const bool pairs : {true, false}) {
+        read_in_pairs = pairs;
+        // Each run finds the tables as a fresh process would.
+        std::memset(mark_table, 0, sizeof mark_table);
+        std::memset(min_steps, 0, sizeof min_steps);
+        std::memset(stops, 0, sizeof stops);
+        if (setjmp(run_ended) == 0) {
+            // An empty path names no file: the answer is missing.
+            run_checker(instance_file.path, has_answer ? answer_file.path : "");
+        }
+        close_run_files();
+        expect_verdict(expected, instance_text, answer_text, has_answer);
+    }
     return 0;
 }
