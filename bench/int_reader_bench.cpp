@@ -11,6 +11,7 @@
 
 #include "input_file.h"
 #include "int_reader.h"
+#include "pair_reading.h"
 
 namespace {
 
@@ -42,26 +43,53 @@ void count_bytes(benchmark::State& state)
                             static_cast<std::int64_t>(answer_text().size()));
 }
 
-void bm_int_reader(benchmark::State& state)
+// The sum of a file's integers, read as the checker's loops read: one
+// reading, its cursor in registers.
+template <class reading> std::int64_t sum_of(std::FILE* file)
 {
     static char buffer[INPUT_BUFFER_SIZE];
+    std::rewind(file);
+    int_source source;
+    attach_int_source(source, file, buffer, sizeof buffer);
+    std::int64_t sum = 0;
+    std::int32_t value = 0;
+    reading numbers(source);
+    while (numbers.read(value) == read_result::integer) {
+        sum += value;
+    }
+    return sum;
+}
+
+void bm_int_reader(benchmark::State& state)
+{
     std::FILE* file = new_answer_file();
     for (auto _ : state) {
-        std::rewind(file);
-        int_source source;
-        attach_int_source(source, file, buffer, sizeof buffer);
-        std::int64_t sum = 0;
-        std::int32_t value = 0;
-        // As the checker's loops read: one reading, its cursor in registers.
-        int_reading numbers(source);
-        while (numbers.read(value) == read_result::integer) {
-            sum += value;
-        }
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(sum_of<int_reading>(file));
     }
     std::fclose(file);
     count_bytes(state);
 }
+
+#ifdef KAV_PAIR_READING
+__attribute__((target("ssse3"), flatten)) std::int64_t sum_in_pairs(std::FILE* file)
+{
+    return sum_of<int_reading_in_pairs>(file);
+}
+
+void bm_int_reader_in_pairs(benchmark::State& state)
+{
+    if (!can_read_in_pairs()) {
+        state.SkipWithError("this processor does not read in pairs");
+        return;
+    }
+    std::FILE* file = new_answer_file();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sum_in_pairs(file));
+    }
+    std::fclose(file);
+    count_bytes(state);
+}
+#endif
 
 void bm_fscanf(benchmark::State& state)
 {
@@ -102,6 +130,9 @@ void bm_strtol(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(bm_int_reader);
+#ifdef KAV_PAIR_READING
+BENCHMARK(bm_int_reader_in_pairs);
+#endif
 BENCHMARK(bm_fscanf);
 BENCHMARK(bm_strtol);
 
