@@ -103,6 +103,19 @@ struct slow_read {
 // stay in registers.
 slow_read read_int_slowly(int_source& source, int_cursor cursor);
 
+// One number at the cursor: eight bytes at a time when it is short, byte by
+// byte otherwise. Inline, so that the cursor stays in the caller's registers.
+inline read_result read_one_number(int_source& source, int_cursor& cursor, std::int32_t& value)
+{
+    if (read_short_number(cursor, cursor.next, value)) [[likely]] {
+        return read_result::integer;
+    }
+    const slow_read got = read_int_slowly(source, cursor);
+    cursor = got.cursor;
+    value = got.value;
+    return got.result;
+}
+
 // Reads one integer after another with the cursor in its own hands: a loop
 // over many numbers declares one and calls read; the cursor goes back to the
 // source when it ends.
@@ -115,16 +128,7 @@ public:
 
     // Skips whitespace, then an optional sign and as many decimal digits as
     // follow; what follows the digits stays unread for the next call.
-    read_result read(std::int32_t& value)
-    {
-        if (read_short_number(cursor_, cursor_.next, value)) [[likely]] {
-            return read_result::integer;
-        }
-        const slow_read got = read_int_slowly(source_, cursor_);
-        cursor_ = got.cursor;
-        value = got.value;
-        return got.result;
-    }
+    read_result read(std::int32_t& value) { return read_one_number(source_, cursor_, value); }
 
 private:
     int_source& source_;

@@ -77,13 +77,7 @@ public:
                 return read_result::integer;
             }
         }
-        if (read_short_number(cursor_, at, value)) {
-            return read_result::integer;
-        }
-        const slow_read got = read_int_slowly(source_, cursor_);
-        cursor_ = got.cursor;
-        value = got.value;
-        return got.result;
+        return read_one_number(source_, cursor_, value);
     }
 
 private:
