@@ -50,7 +50,7 @@ const char* const USAGE =
 enum class layout { kattis, legacy, flat };
 
 // One test: written by hand (instance) or by kav-gen with these arguments.
-struct test_spec {
+struct planned_test {
     std::string name;
     bool sample;
     std::string instance;
@@ -58,7 +58,7 @@ struct test_spec {
 };
 
 struct made_test {
-    test_spec spec;
+    planned_test plan;
     std::string instance;
     std::string answer;
     long long n = 0;
@@ -143,9 +143,9 @@ std::vector<std::string> generator(long long n, std::vector<std::string> pattern
 }
 
 // The test set, in its order. Names say what each test tests.
-std::vector<test_spec> test_set()
+std::vector<planned_test> test_set()
 {
-    std::vector<test_spec> tests = {
+    std::vector<planned_test> tests = {
         {"worked_example", true, "5 1\n2\n", {}},
         {"no_marks", true, "8 0\n", {}},
         {"marked_run_before_the_goal", true, "6 4\n3\n4\n5\n6\n", {}},
@@ -236,29 +236,29 @@ std::vector<long long> leading_integers(const std::string& text, std::size_t cou
     return values;
 }
 
-made_test make_test(const test_spec& spec, const fs::path& tools, const fs::path& work)
+made_test make_test(const planned_test& plan, const fs::path& tools, const fs::path& work)
 {
-    made_test test{spec, spec.instance, "", 0, 0, 0};
-    if (!spec.generator_args.empty()) {
-        const tool_result generated = run_tool(tools / "kav-gen", spec.generator_args, work);
+    made_test test{plan, plan.instance, "", 0, 0, 0};
+    if (!plan.generator_args.empty()) {
+        const tool_result generated = run_tool(tools / "kav-gen", plan.generator_args, work);
         if (generated.status != 0) {
-            failure("kav-gen failed for " + spec.name);
+            failure("kav-gen failed for " + plan.name);
         }
         test.instance = generated.out;
     }
     write_file(work / "kav.inp", test.instance);
     if (run_tool(tools / "kav-validate", {"kav.inp"}, work).status != 0) {
-        failure("kav-validate rejects " + spec.name);
+        failure("kav-validate rejects " + plan.name);
     }
     const tool_result solved = run_tool(tools / "kav-solve", {"kav.inp"}, work);
     if (solved.status != 0) {
-        failure("kav-solve fails on " + spec.name);
+        failure("kav-solve fails on " + plan.name);
     }
     test.answer = solved.out;
     write_file(work / "kav.out", test.answer);
     const tool_result checked = run_tool(tools / "kav-check", {}, work);
     if (checked.status != 4 || checked.out != "OK!\n") {
-        failure("kav-check does not accept kav-solve's answer to " + spec.name);
+        failure("kav-check does not accept kav-solve's answer to " + plan.name);
     }
     const std::vector<long long> nm = leading_integers(test.instance, 2);
     test.n = nm[0];
@@ -337,8 +337,8 @@ int main(int argc, char** argv)
     }
     const fs::path work = work_pattern;
     std::vector<made_test> tests;
-    for (const test_spec& spec : test_set()) {
-        tests.push_back(make_test(spec, tools, work));
+    for (const planned_test& plan : test_set()) {
+        tests.push_back(make_test(plan, tools, work));
     }
     fs::remove_all(work);
 
@@ -346,7 +346,7 @@ int main(int argc, char** argv)
     std::size_t samples = 0;
     std::size_t secrets = 0;
     for (const made_test& test : tests) {
-        (test.spec.sample ? samples : secrets) += 1;
+        (test.plan.sample ? samples : secrets) += 1;
     }
     std::size_t sample_number = 0;
     std::size_t secret_number = 0;
@@ -355,10 +355,10 @@ int main(int argc, char** argv)
         std::string entry;
         switch (chosen) {
         case layout::kattis: {
-            const bool sample = test.spec.sample;
+            const bool sample = test.plan.sample;
             const std::string stem =
-                sample ? numbered(++sample_number, samples) + "_" + test.spec.name
-                       : numbered(++secret_number, secrets) + "_" + test.spec.name;
+                sample ? numbered(++sample_number, samples) + "_" + test.plan.name
+                       : numbered(++secret_number, secrets) + "_" + test.plan.name;
             const fs::path group = root / "data" / (sample ? "sample" : "secret");
             write_file(group / (stem + ".in"), test.instance);
             write_file(group / (stem + ".ans"), test.answer);
@@ -366,7 +366,7 @@ int main(int argc, char** argv)
             break;
         }
         case layout::legacy: {
-            const std::string folder = numbered(++number, tests.size()) + "_" + test.spec.name;
+            const std::string folder = numbered(++number, tests.size()) + "_" + test.plan.name;
             write_file(root / folder / "kav.inp", test.instance);
             write_file(root / folder / "kav.out", test.answer);
             entry = folder;
@@ -380,7 +380,7 @@ int main(int argc, char** argv)
             break;
         }
         }
-        index += entry + " " + test.spec.name + " " + std::to_string(test.n) + " " +
+        index += entry + " " + test.plan.name + " " + std::to_string(test.n) + " " +
                  std::to_string(test.m) + " " + std::to_string(test.stops) + "\n";
     }
     if (chosen == layout::kattis) {
