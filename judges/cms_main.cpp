@@ -1,19 +1,21 @@
-// kav-check-cms INPUT CORRECT_OUTPUT CONTESTANT_OUTPUT: the checker as a CMS
-// checker ("standard manager output").
+// kav-check-cms INPUT CORRECT_OUTPUT CONTESTANT_OUTPUT [ARGUMENTS...]: the
+// checker as a CMS checker ("standard manager output").
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "judge_run.h"
+#include "standard_streams.h"
 
 namespace {
 
 const char* const USAGE =
-    "usage: kav-check-cms INPUT CORRECT_OUTPUT CONTESTANT_OUTPUT\n"
+    "usage: kav-check-cms INPUT CORRECT_OUTPUT CONTESTANT_OUTPUT [ARGUMENTS...]\n"
     "Judges CONTESTANT_OUTPUT for the instance INPUT, after the jury's CORRECT_OUTPUT\n"
     "(unless it is blank), as a CMS checker: the score on standard output (1.0\n"
     "accepted, 0.0 otherwise) and the message on standard error, exit status 0. A\n"
-    "broken test or jury answer prints its line on standard error, exit status 1.\n";
+    "broken test or jury answer prints its line on standard error, exit status 1.\n"
+    "Further arguments (BatchAndOutput's batch or outputonly) are ignored.\n";
 
 constexpr int EVALUATION_FAILURE_STATUS = 1;
 
@@ -35,11 +37,12 @@ void end_run(const verdict& judged)
 
 int main(int argc, char** argv)
 {
+    prepare_standard_streams();
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         show_help(USAGE);
     }
-    if (argc != 4) {
+    if (argc < 4) {
         usage_error(USAGE, EVALUATION_FAILURE_STATUS);
     }
-    judge_files(argv[1], argv[2], argv[3]);
+    judge_files({argv[1], argv[2], argv[3]});
 }

@@ -12,9 +12,13 @@ judged_answer now_judging = judged_answer::none;
 
 namespace {
 
-input_file instance;
+input_file judged_instance;
 input_file jury_answer;
 input_file contestant_answer;
+
+constexpr verdict_text STANDARD_INPUT_CLOSED = {
+    "FAIL: Standard input is closed: there is no contestant's answer to read!\n",
+    verdict_kind::broken_test};
 
 // The line without its "ERROR: " or "FAIL: " prefix and its newline.
 void copy_message(const char* line, char* to, std::size_t room)
@@ -74,24 +78,32 @@ judge_text line_of(const verdict& judged)
     return line;
 }
 
-void judge_files(const char* instance_path, const char* jury_path, const char* contestant_path)
+void judge_files(const judged_files& files)
 {
     now_judging = judged_answer::none;
-    const std::int32_t n = prepare_instance(instance, instance_path);
+    const std::int32_t n = prepare_instance(judged_instance, files.instance);
 
     // Packages for custom checking often ship empty answer files: a blank
     // one is not consulted. Any other must be accepted, or the test is broken.
-    now_judging = judged_answer::jury;
-    open_input(jury_answer, jury_path, ANSWER_VERDICTS);
-    if (!only_whitespace_left(jury_answer)) {
-        judge_answer(jury_answer, n);
+    if (files.jury != nullptr) {
+        now_judging = judged_answer::jury;
+        open_input(jury_answer, files.jury, ANSWER_VERDICTS);
+        if (!only_whitespace_left(jury_answer)) {
+            judge_answer(jury_answer, n);
+        }
     }
 
     now_judging = judged_answer::contestant;
-    if (contestant_path == nullptr) {
-        attach_input(contestant_answer, stdin, ANSWER_VERDICTS);
+    if (files.contestant != nullptr) {
+        open_input(contestant_answer, files.contestant, ANSWER_VERDICTS);
+    } else if (files.standard_input_closed) {
+        now_judging = judged_answer::none;
+        fail(STANDARD_INPUT_CLOSED);
     } else {
-        open_input(contestant_answer, contestant_path, ANSWER_VERDICTS);
+        attach_input(contestant_answer, stdin, ANSWER_VERDICTS);
+    }
+    if (files.skip_byte_order_mark) {
+        skip_byte_order_mark(contestant_answer.source);
     }
     accept(judge_answer(contestant_answer, n));
 }

@@ -28,11 +28,21 @@ judge_text message_of(const verdict& judged);
 // judges the jury's answer.
 judge_text line_of(const verdict& judged);
 
+// The files of one judgement, as the judge names them.
+struct judged_files {
+    const char* instance;
+    const char* jury;        // null: no jury answer is consulted
+    const char* contestant;  // null: standard input
+    // The judge started the program with standard input closed: there is no
+    // contestant's answer to read there, and the judge is at fault.
+    bool standard_input_closed = false;
+    // A UTF-8 byte order mark that starts the contestant's answer is skipped.
+    bool skip_byte_order_mark = false;
+};
+
 // Reads the instance, judges the jury's answer unless it holds only
-// whitespace, then the contestant's answer (standard input when
-// contestant_path is null); ends the run with the verdict.
-[[noreturn]] void judge_files(const char* instance_path, const char* jury_path,
-                              const char* contestant_path);
+// whitespace, then the contestant's answer; ends the run with the verdict.
+[[noreturn]] void judge_files(const judged_files& files);
 
 // Writes line as the whole of the file at path; false when it cannot.
 bool write_whole_file(const char* path, const char* line);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "judge_run.h"
+#include "standard_streams.h"
 
 namespace {
 
@@ -15,7 +16,8 @@ const char* const USAGE =
     "jury's JUDGE_ANSWER (unless it is blank), as a Kattis output validator. Exit\n"
     "status 42 accepted, 43 wrong answer, 1 judge error (a broken test or jury\n"
     "answer, a feedback folder that cannot be written). The verdict line goes to\n"
-    "FEEDBACK_DIR/judgemessage.txt. Further arguments are accepted and ignored.\n";
+    "FEEDBACK_DIR/judgemessage.txt, a judge error's to FEEDBACK_DIR/judgeerror.txt\n"
+    "too. Further arguments are accepted and ignored.\n";
 
 constexpr int KATTIS_ACCEPTED = 42;
 constexpr int KATTIS_WRONG_ANSWER = 43;
@@ -24,13 +26,13 @@ constexpr std::size_t MAX_PATH = 4096;
 
 const char* feedback_dir = nullptr;
 
-bool write_judge_message(const char* line)
+// Writes line as the whole of the feedback file name.
+bool write_feedback(const char* name, const char* line)
 {
     const std::size_t length = std::strlen(feedback_dir);
     const char* separator = length > 0 && feedback_dir[length - 1] == '/' ? "" : "/";
     char path[MAX_PATH];
-    const int needed =
-        std::snprintf(path, sizeof path, "%s%sjudgemessage.txt", feedback_dir, separator);
+    const int needed = std::snprintf(path, sizeof path, "%s%s%s", feedback_dir, separator, name);
     if (needed < 0 || static_cast<std::size_t>(needed) >= sizeof path) {
         return false;
     }
@@ -43,8 +45,13 @@ void end_run(const verdict& judged)
 {
     const judge_outcome outcome = outcome_of(judged);
     const judge_text line = line_of(judged);
-    if (!write_judge_message(line.text)) {
-        std::fprintf(stderr, "kav-check-kattis: cannot write %s/judgemessage.txt\n", feedback_dir);
+    const bool judge_error = outcome == judge_outcome::judge_error;
+    // DOMjudge appends standard error to the feedback: it stays empty
+    // whenever the feedback folder holds the line.
+    if (!write_feedback("judgemessage.txt", line.text) ||
+        (judge_error && !write_feedback("judgeerror.txt", line.text))) {
+        std::fprintf(stderr, "kav-check-kattis: cannot write the feedback in %s\n%s", feedback_dir,
+                     line.text);
         std::exit(KATTIS_JUDGE_ERROR);
     }
     switch (outcome) {
@@ -56,18 +63,24 @@ void end_run(const verdict& judged)
     case judge_outcome::judge_error:
         break;
     }
-    std::fputs(line.text, stderr);
     std::exit(KATTIS_JUDGE_ERROR);
 }
 
 int main(int argc, char** argv)
 {
+    const standard_streams_state streams = prepare_standard_streams();
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         show_help(USAGE);
     }
     if (argc < 4) {
         usage_error(USAGE, KATTIS_JUDGE_ERROR);
     }
+    if (argv[3][0] == '\0') {
+        std::fputs("kav-check-kattis: FEEDBACK_DIR is empty: no folder for the feedback\n", stderr);
+        std::exit(KATTIS_JUDGE_ERROR);
+    }
     feedback_dir = argv[3];
-    judge_files(argv[1], argv[2], nullptr);
+    judged_files judged{argv[1], argv[2], nullptr};
+    judged.standard_input_closed = streams.input_was_closed;
+    judge_files(judged);
 }

@@ -103,7 +103,8 @@ void attach_int_source(int_source& source, std::FILE* file, char* buffer, std::s
 
 bool open_int_source(int_source& source, const char* path, char* buffer, std::size_t capacity)
 {
-    std::FILE* file = std::fopen(path, "r");
+    // Binary: on Windows a text stream would end at a byte 0x1A.
+    std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
         return false;
     }
@@ -120,6 +121,19 @@ void close_int_source(int_source& source)
 }
 
 bool at_end_of_text(int_source& source) { return !skip_space(source); }
+
+void skip_byte_order_mark(int_source& source)
+{
+    // The first refill holds the file's first bytes, all of them up to the
+    // buffer's size: a file shorter than the mark holds none.
+    if (!at_buffer_end(source) || !refill(source)) {
+        return;
+    }
+    if (source.cursor.end - source.cursor.next >= 3 &&
+        std::memcmp(source.cursor.next, "\xEF\xBB\xBF", 3) == 0) {
+        source.cursor.next += 3;
+    }
+}
 
 namespace {
 

@@ -48,6 +48,10 @@ bool open_int_source(int_source& source, const char* path, char* buffer, std::si
 void attach_int_source(int_source& source, std::FILE* file, char* buffer, std::size_t capacity);
 void close_int_source(int_source& source);
 
+// Skips a UTF-8 byte order mark (EF BB BF) when the file starts with one;
+// called before anything is read.
+void skip_byte_order_mark(int_source& source);
+
 // Skips whitespace; true when nothing else is left. A read error shows in
 // source.failed.
 bool at_end_of_text(int_source& source);

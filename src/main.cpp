@@ -1,3 +1,8 @@
 #include "run.h"
+#include "standard_streams.h"
 
-int main() { run_checker("kav.inp", "kav.out"); }
+int main()
+{
+    prepare_standard_streams();
+    run_checker("kav.inp", "kav.out");
+}

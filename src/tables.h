@@ -13,7 +13,13 @@ inline constexpr std::int32_t MAX_N = MAX_POSITIONS - 2;
 
 // The three tables share one block aligned to a huge page, so that a run on a
 // long line can ask for them to be backed by one page instead of hundreds.
+// Where the system takes no such hint (Windows, whose object files allow no
+// such alignment either), a cache line will do.
+#if __has_include(<sys/mman.h>)
 inline constexpr std::size_t TABLE_BLOCK_ALIGNMENT = std::size_t{1} << 21;
+#else
+inline constexpr std::size_t TABLE_BLOCK_ALIGNMENT = 64;
+#endif
 
 struct alignas(TABLE_BLOCK_ALIGNMENT) position_tables {
     // 1 = marked, 0 = free.

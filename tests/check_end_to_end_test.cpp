@@ -156,9 +156,27 @@ TEST(check_end_to_end_files, an_unwritten_line_ends_with_status_255)
         full.stdout_path = "/dev/full";
         EXPECT_EQ(run_program(KAV_CHECK, {}, folder.path(), full).status, 255) << answer;
         run_options closed;
-        closed.close_stdout = true;
+        closed.closed_descriptors = {1};
         EXPECT_EQ(run_program(KAV_CHECK, {}, folder.path(), closed).status, 255) << answer;
+        // Not ended by SIGPIPE, which a shell shows as 141.
+        run_options broken_pipe;
+        broken_pipe.stdout_broken_pipe = true;
+        EXPECT_EQ(run_program(KAV_CHECK, {}, folder.path(), broken_pipe).status, 255) << answer;
     }
+}
+
+// A closed standard descriptor is not taken by the files the checker opens:
+// with all three closed, the files stay as they were.
+TEST(check_end_to_end_files, closed_standard_descriptors_leave_the_files_alone)
+{
+    const temp_folder folder;
+    folder.write("kav.inp", "5 1\n2\n");
+    folder.write("kav.out", "1 4\n");
+    run_options closed;
+    closed.closed_descriptors = {0, 1, 2};
+    EXPECT_EQ(run_program(KAV_CHECK, {}, folder.path(), closed).status, 255);
+    EXPECT_EQ(read_file(folder.file("kav.inp")), "5 1\n2\n");
+    EXPECT_EQ(read_file(folder.file("kav.out")), "1 4\n");
 }
 
 }  // namespace

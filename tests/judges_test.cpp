@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <random>
 #include <string>
@@ -48,6 +50,41 @@ void PrintTo(const judge_case& c, std::ostream* os) { *os << c.name; }
 
 bool is_fail_line(const std::string& line) { return line.rfind("FAIL: ", 0) == 0; }
 
+// The cases where the contestant's answer is a file that exists: the Kattis
+// convention reads the team's output from standard input, never missing.
+std::vector<judge_case> cases_with_an_answer()
+{
+    std::vector<judge_case> cases;
+    for (const judge_case& c : CASES) {
+        if (c.answer) {
+            cases.push_back(c);
+        }
+    }
+    return cases;
+}
+
+// What testlib writes to RESULT: the message without its outcome's prefix.
+std::string testlib_message(const judge_case& c)
+{
+    const char* prefixes[] = {"ok ", "wrong answer ", "wrong output format ", "FAIL "};
+    const std::string line = c.testlib_line;
+    return line.substr(std::string(prefixes[c.testlib_status]).size());
+}
+
+std::string testlib_xml(const judge_case& c)
+{
+    const char* outcomes[] = {"accepted", "wrong-answer", "presentation-error", "fail"};
+    return std::string("<?xml version=\"1.0\" encoding=\"windows-1251\"?><result outcome = \"") +
+           outcomes[c.testlib_status] + "\">" + testlib_message(c) + "</result>\n";
+}
+
+// ejudge's statuses for testlib's classes 0, 1, 2 and 3.
+int ejudge_status(const judge_case& c)
+{
+    const int statuses[] = {0, 5, 4, 6};
+    return statuses[c.testlib_status];
+}
+
 // A folder with the test's files: "in" (the instance), "out" (the
 // contestant's answer), "ans" (the jury's answer, here blank).
 struct judge_folder {
@@ -66,17 +103,51 @@ struct judge_folder {
 
 class testlib_convention : public testing::TestWithParam<judge_case> {};
 
-TEST_P(testlib_convention, maps_the_verdict_to_its_status_and_line)
+TEST_P(testlib_convention, maps_the_verdict_to_its_status_line_and_result_file)
 {
     const judge_case& c = GetParam();
     const judge_folder test(c);
+    const std::string line = std::string(c.testlib_line) + "\n";
     const program_result result =
         run_program(KAV_CHECK_TESTLIB, {"in", "out", "ans", "result"}, test.folder.path());
     EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(result.status, c.testlib_status);
-    EXPECT_EQ(result.err, std::string(c.testlib_line) + "\n");
+    EXPECT_EQ(result.err, line);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(read_file(test.folder.file("result")), std::string(c.testlib_line) + "\n");
+    EXPECT_EQ(read_file(test.folder.file("result")), testlib_message(c) + "\n");
+
+    for (const char* appes : {"-appes", "-APPES"}) {
+        const program_result xml =
+            run_program(KAV_CHECK_TESTLIB, {"in", "out", "ans", "xml", appes}, test.folder.path());
+        EXPECT_EQ(xml.status, c.testlib_status) << appes;
+        EXPECT_EQ(xml.err, line) << appes;
+        EXPECT_EQ(read_file(test.folder.file("xml")), testlib_xml(c)) << appes;
+    }
+
+    // Without RESULT only standard error holds the line.
+    const program_result bare =
+        run_program(KAV_CHECK_TESTLIB, {"in", "out", "ans"}, test.folder.path());
+    EXPECT_EQ(bare.status, c.testlib_status);
+    EXPECT_EQ(bare.err, line);
+    EXPECT_EQ(bare.out, "");
+}
+
+// DMOJ's bridge names /dev/stdout as RESULT and reads the feedback there:
+// standard output a file, and a pipe.
+TEST_P(testlib_convention, writes_result_to_standard_output)
+{
+    const judge_case& c = GetParam();
+    const judge_folder test(c);
+    const program_result to_file =
+        run_program(KAV_CHECK_TESTLIB, {"in", "out", "ans", "/dev/stdout"}, test.folder.path());
+    EXPECT_EQ(to_file.status, c.testlib_status);
+    EXPECT_EQ(to_file.out, testlib_message(c) + "\n");
+    EXPECT_EQ(to_file.err, std::string(c.testlib_line) + "\n");
+
+    const program_result through_pipe = run_program(
+        "/bin/sh", {"-c", std::string(KAV_CHECK_TESTLIB) + " in out ans /dev/stdout | cat"},
+        test.folder.path());
+    EXPECT_EQ(through_pipe.out, testlib_message(c) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(verdicts, testlib_convention, testing::ValuesIn(CASES),
@@ -84,29 +155,33 @@ INSTANTIATE_TEST_SUITE_P(verdicts, testlib_convention, testing::ValuesIn(CASES),
 
 class kattis_convention : public testing::TestWithParam<judge_case> {};
 
-TEST_P(kattis_convention, maps_the_verdict_to_its_status_and_judge_message)
+TEST_P(kattis_convention, maps_the_verdict_to_its_status_and_feedback)
 {
     const judge_case& c = GetParam();
-    // The team's answer always comes on standard input: never missing.
-    if (!c.answer) {
-        GTEST_SKIP() << "no file for the team's output in this convention";
-    }
     const judge_folder test(c);
-    const int status = c.line == "OK!" ? 42 : is_fail_line(c.line) ? 1 : 43;
+    const bool judge_error = is_fail_line(c.line);
+    const int status = c.line == "OK!" ? 42 : judge_error ? 1 : 43;
     for (const char* feedback : {"feedback", "feedback/"}) {
-        mkdir(test.folder.file("feedback").c_str(), 0755);
+        const std::string folder = test.folder.file("feedback");
+        std::filesystem::remove_all(folder);
+        mkdir(folder.c_str(), 0755);
         const program_result result = run_program(KAV_CHECK_KATTIS, {"in", "ans", feedback},
                                                   test.folder.path(), test.folder.file("out"));
         EXPECT_FALSE(result.timed_out);
         EXPECT_EQ(result.status, status) << feedback;
-        EXPECT_EQ(read_file(test.folder.file("feedback/judgemessage.txt")), c.line + "\n")
-            << feedback;
-        EXPECT_EQ(result.err, status == 1 ? c.line + "\n" : "") << feedback;
+        EXPECT_EQ(read_file(folder + "/judgemessage.txt"), c.line + "\n") << feedback;
+        // A judge error has the format's file of its own; standard error stays
+        // empty, as DOMjudge appends it to the feedback.
+        EXPECT_EQ(std::filesystem::exists(folder + "/judgeerror.txt"), judge_error) << feedback;
+        if (judge_error) {
+            EXPECT_EQ(read_file(folder + "/judgeerror.txt"), c.line + "\n") << feedback;
+        }
+        EXPECT_EQ(result.err, "") << feedback;
         EXPECT_EQ(result.out, "");
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(verdicts, kattis_convention, testing::ValuesIn(CASES),
+INSTANTIATE_TEST_SUITE_P(verdicts, kattis_convention, testing::ValuesIn(cases_with_an_answer()),
                          case_name<judge_case>);
 
 class cms_convention : public testing::TestWithParam<judge_case> {};
@@ -115,22 +190,58 @@ TEST_P(cms_convention, maps_the_verdict_to_a_score_and_a_message)
 {
     const judge_case& c = GetParam();
     const judge_folder test(c);
-    const program_result result =
-        run_program(KAV_CHECK_CMS, {"in", "ans", "out"}, test.folder.path());
-    EXPECT_FALSE(result.timed_out);
-    if (is_fail_line(c.line)) {
-        EXPECT_NE(result.status, 0);
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, c.line + "\n");
-    } else {
-        const bool accepted = c.line == "OK!";
-        EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.out, accepted ? "1.0\n" : "0.0\n");
-        EXPECT_EQ(result.err, accepted ? "translate:success\n" : c.line + "\n");
+    // BatchAndOutput passes a fourth argument; it changes nothing.
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"in", "ans", "out"},
+                                               {"in", "ans", "out", "batch"},
+                                               {"in", "ans", "out", "outputonly"}}) {
+        const program_result result = run_program(KAV_CHECK_CMS, args, test.folder.path());
+        EXPECT_FALSE(result.timed_out);
+        if (is_fail_line(c.line)) {
+            EXPECT_EQ(result.status, 1) << args.size();
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, c.line + "\n");
+        } else {
+            const bool accepted = c.line == "OK!";
+            EXPECT_EQ(result.status, 0) << args.size();
+            EXPECT_EQ(result.out, accepted ? "1.0\n" : "0.0\n");
+            EXPECT_EQ(result.err, accepted ? "translate:success\n" : c.line + "\n");
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(verdicts, cms_convention, testing::ValuesIn(CASES), case_name<judge_case>);
+
+class ejudge_convention : public testing::TestWithParam<judge_case> {};
+
+// ejudge passes the jury's answer with use_corr, then the info file with
+// use_info, then two folders with use_tgz: none of them is written.
+TEST_P(ejudge_convention, maps_the_verdict_to_its_status_in_every_argument_form)
+{
+    const judge_case& c = GetParam();
+    const judge_folder test(c);
+    const std::string info = "params = 1\ncomment = \"test 7\"\n";
+    test.folder.write("test.inf", info);
+    mkdir(test.folder.file("tgz_in").c_str(), 0755);
+    mkdir(test.folder.file("tgz_out").c_str(), 0755);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"in", "out"},
+             {"in", "out", "ans"},
+             {"in", "out", "ans", "test.inf"},
+             {"in", "out", "ans", "test.inf", "tgz_in", "tgz_out"}}) {
+        const program_result result = run_program(KAV_CHECK_EJUDGE, args, test.folder.path());
+        EXPECT_FALSE(result.timed_out);
+        EXPECT_EQ(result.status, ejudge_status(c)) << args.size();
+        EXPECT_EQ(result.out, c.line + "\n") << args.size();
+        EXPECT_EQ(result.err, "") << args.size();
+        EXPECT_EQ(read_file(test.folder.file("test.inf")), info) << args.size();
+        EXPECT_EQ(read_file(test.folder.file("ans")), "") << args.size();
+        EXPECT_TRUE(std::filesystem::is_empty(test.folder.file("tgz_out"))) << args.size();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(verdicts, ejudge_convention, testing::ValuesIn(CASES),
+                         case_name<judge_case>);
 
 // The jury's answer is judged first: accepted, it changes nothing; rejected
 // or missing, the test is at fault; blank, it is not consulted.
@@ -190,6 +301,11 @@ TEST_P(jury_answer, is_judged_first_by_every_convention)
     if (jury_fault) {
         EXPECT_EQ(cms.err, c.line + "\n");
     }
+
+    const program_result ejudge =
+        run_program(KAV_CHECK_EJUDGE, {"in", "out", "ans"}, folder.path());
+    EXPECT_EQ(ejudge.status, jury_fault ? 6 : accepted ? 0 : 5);
+    EXPECT_EQ(ejudge.out, c.line + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, jury_answer, testing::ValuesIn(JURY_CASES), case_name<jury_case>);
@@ -203,9 +319,17 @@ TEST(judge_conventions, bad_arguments_give_usage_and_the_judge_error_status)
         std::vector<std::vector<std::string>> bad;
         int status;
     } programs[] = {
-        {KAV_CHECK_TESTLIB, {{}, {"in"}, {"in", "out"}, {"in", "out", "ans", "result", "more"}}, 3},
+        {KAV_CHECK_TESTLIB,
+         {{},
+          {"in"},
+          {"in", "out"},
+          {"in", "out", "ans", "result", "more"},
+          {"in", "out", "ans", "result", "-appes", "more"},
+          {"--testset", "a", "in", "out"}},
+         3},
         {KAV_CHECK_KATTIS, {{}, {"in"}, {"in", "ans"}}, 1},
-        {KAV_CHECK_CMS, {{}, {"in"}, {"in", "ans"}, {"in", "ans", "out", "more"}}, 1},
+        {KAV_CHECK_CMS, {{}, {"in"}, {"in", "ans"}}, 1},
+        {KAV_CHECK_EJUDGE, {{}, {"in"}}, 6},
     };
     for (const auto& p : programs) {
         for (const std::vector<std::string>& args : p.bad) {
@@ -218,6 +342,84 @@ TEST(judge_conventions, bad_arguments_give_usage_and_the_judge_error_status)
         EXPECT_EQ(help.status, 0) << p.program;
         EXPECT_EQ(help.out.rfind("usage: ", 0), 0U) << p.program;
     }
+}
+
+// testlib takes --testset and --group pairs out wherever they stand; the
+// files are what is left.
+TEST(testlib_arguments, testset_and_group_pairs_anywhere)
+{
+    const temp_folder folder;
+    folder.write("in", MARKED_2_OF_5);
+    folder.write("out", "1 2\n");
+    folder.write("ans", "1 4\n");
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--testset", "tests", "--group", "g1", "in", "out", "ans", "result"},
+             {"in", "--testset", "tests", "out", "--group", "", "ans", "result"},
+             {"in", "out", "ans", "result", "--group", "g1", "--testset", "t"},
+             {"in", "out", "--group", "g1", "ans", "result", "-appes", "--testset", "t"}}) {
+        std::remove(folder.file("result").c_str());
+        const program_result result = run_program(KAV_CHECK_TESTLIB, args, folder.path());
+        EXPECT_EQ(result.status, 1) << testing::PrintToString(args);
+        EXPECT_EQ(result.err, "wrong answer Too long step number 1!\n");
+        EXPECT_NE(read_file(folder.file("result")).find("Too long step number 1!"),
+                  std::string::npos);
+    }
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"in", "out", "ans", "--testset"},
+                                               {"in", "out", "ans", "--testset", ""},
+                                               {"--group"},
+                                               {"in", "out", "ans", "result", "--group"}}) {
+        const program_result result = run_program(KAV_CHECK_TESTLIB, args, folder.path());
+        EXPECT_EQ(result.status, 3) << testing::PrintToString(args);
+        EXPECT_EQ(result.err.rfind("FAIL ", 0), 0U) << result.err;
+    }
+}
+
+// The XML report escapes what XML reserves: a jury's answer that names a
+// bad token shows it inside the message.
+TEST(testlib_arguments, xml_report_of_a_judge_error)
+{
+    const temp_folder folder;
+    folder.write("in", "100001 0\n");
+    folder.write("out", "0\n");
+    folder.write("ans", "");
+    const program_result result =
+        run_program(KAV_CHECK_TESTLIB, {"in", "out", "ans", "xml", "-appes"}, folder.path());
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(read_file(folder.file("xml")),
+              "<?xml version=\"1.0\" encoding=\"windows-1251\"?><result outcome = \"fail\">N "
+              "100001 out of range!</result>\n");
+}
+
+// testlib skips a UTF-8 byte order mark that starts the contestant's output;
+// every other program reads it as a bad integer.
+TEST(judge_conventions, only_testlib_skips_a_byte_order_mark)
+{
+    const temp_folder folder;
+    folder.write("in", MARKED_2_OF_5);
+    folder.write("out", "\xEF\xBB\xBF"
+                        "1 4\n");
+    folder.write("ans", "");
+    folder.write("kav.inp", MARKED_2_OF_5);
+    folder.write("kav.out", "\xEF\xBB\xBF"
+                            "1 4\n");
+    mkdir(folder.file("feedback").c_str(), 0755);
+    const program_result testlib =
+        run_program(KAV_CHECK_TESTLIB, {"in", "out", "ans"}, folder.path());
+    EXPECT_EQ(testlib.status, 0);
+    EXPECT_EQ(testlib.err, "ok 1 stop\n");
+    // Only at the very start: one after a blank is a bad token.
+    folder.write("late", " \xEF\xBB\xBF"
+                         "1 4\n");
+    EXPECT_EQ(run_program(KAV_CHECK_TESTLIB, {"in", "late", "ans"}, folder.path()).status, 2);
+    expect_printed(run_program(KAV_CHECK, {}, folder.path()),
+                   "ERROR: Bad integer in output file!\n", 0);
+    EXPECT_EQ(
+        run_program(KAV_CHECK_KATTIS, {"in", "ans", "feedback"}, folder.path(), folder.file("out"))
+            .status,
+        43);
+    EXPECT_EQ(run_program(KAV_CHECK_CMS, {"in", "ans", "out"}, folder.path()).out, "0.0\n");
+    EXPECT_EQ(run_program(KAV_CHECK_EJUDGE, {"in", "out"}, folder.path()).status, 4);
 }
 
 TEST(judge_conventions, kattis_takes_the_validator_flags_and_ignores_them)
@@ -249,6 +451,87 @@ TEST(judge_conventions, kattis_feedback_folder_that_cannot_be_written_is_a_judge
             EXPECT_EQ(result.status, 1) << feedback << " " << team;
             EXPECT_NE(result.err, "");
         }
+    }
+}
+
+TEST(judge_conventions, kattis_empty_feedback_folder_is_a_judge_error)
+{
+    const temp_folder folder;
+    folder.write("in", MARKED_2_OF_5);
+    folder.write("ans", "");
+    run_options options;
+    options.stdin_data = "1 4\n";
+    const program_result result =
+        run_program(KAV_CHECK_KATTIS, {"in", "ans", ""}, folder.path(), options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("FEEDBACK_DIR"), std::string::npos) << result.err;
+}
+
+// A judge that starts the validator with standard input closed gives no
+// team output: the rest of the instance file, which the process may hold on
+// descriptor 0, is never judged as one. Here it would be accepted: the
+// answer 0 for N = 3 behind 70,000 blanks.
+TEST(judge_conventions, kattis_closed_standard_input_is_a_judge_error)
+{
+    const temp_folder folder;
+    folder.write("in", "3 0" + std::string(70000, ' ') + "\n0\n");
+    folder.write("ans", "");
+    mkdir(folder.file("feedback").c_str(), 0755);
+    run_options closed;
+    closed.closed_descriptors = {0};
+    const program_result result =
+        run_program(KAV_CHECK_KATTIS, {"in", "ans", "feedback"}, folder.path(), closed);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "");
+    const std::string line = read_file(folder.file("feedback/judgeerror.txt"));
+    EXPECT_EQ(line.rfind("FAIL: Standard input is closed", 0), 0U) << line;
+    EXPECT_EQ(read_file(folder.file("feedback/judgemessage.txt")), line);
+}
+
+// The input validator tells a test it could not read from an improper one.
+TEST(judge_conventions, kattis_input_validator_that_cannot_read_fails_itself)
+{
+    const temp_folder folder;
+    folder.write("test.in", "5 1\n2\n");
+    EXPECT_EQ(run_program(KAV_VALIDATE_KATTIS, {}, folder.path(), folder.file("test.in")).status,
+              42);
+    folder.write("bad.in", "5 1\n9\n");
+    EXPECT_EQ(run_program(KAV_VALIDATE_KATTIS, {}, folder.path(), folder.file("bad.in")).status,
+              43);
+    EXPECT_EQ(run_program(KAV_VALIDATE_KATTIS, {}, folder.path(), folder.path()).status, 1);
+    run_options closed;
+    closed.closed_descriptors = {0};
+    const program_result result = run_program(KAV_VALIDATE_KATTIS, {}, folder.path(), closed);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err, "");
+}
+
+// A closed pipe on standard output ends with the no-verdict status, never
+// by SIGPIPE; closed standard descriptors never receive what the program
+// writes to the files it opens, nor overwrite them.
+TEST(judge_conventions, broken_and_closed_standard_streams)
+{
+    const temp_folder folder;
+    folder.write("in", MARKED_2_OF_5);
+    folder.write("out", "1 4\n");
+    folder.write("ans", "");
+    run_options broken_pipe;
+    broken_pipe.stdout_broken_pipe = true;
+    EXPECT_EQ(run_program(KAV_CHECK_CMS, {"in", "ans", "out"}, folder.path(), broken_pipe).status,
+              1);
+    EXPECT_EQ(run_program(KAV_CHECK_EJUDGE, {"in", "out"}, folder.path(), broken_pipe).status, 6);
+
+    run_options closed;
+    closed.closed_descriptors = {0, 1, 2};
+    EXPECT_EQ(run_program(KAV_CHECK_TESTLIB, {"in", "out", "ans", "result"}, folder.path(), closed)
+                  .status,
+              0);
+    EXPECT_EQ(read_file(folder.file("result")), "1 stop\n");
+    for (const char* file : {"in", "out", "ans"}) {
+        EXPECT_EQ(read_file(folder.file(file)), std::string(file) == "in"    ? MARKED_2_OF_5
+                                                : std::string(file) == "out" ? "1 4\n"
+                                                                             : "")
+            << file;
     }
 }
 
@@ -385,6 +668,9 @@ TEST_P(judge_properties, every_convention_agrees_with_kav_check)
                                    .status;
             const program_result cms =
                 run_program(KAV_CHECK_CMS, {"kav.inp", "jury.ans", "kav.out"}, folder.path());
+            const int ejudge =
+                run_program(KAV_CHECK_EJUDGE, {"kav.inp", "kav.out", "jury.ans"}, folder.path())
+                    .status;
             const std::string context =
                 read_file(folder.file("kav.inp")) + "answer " + read_file(folder.file("kav.out"));
             switch (expected) {
@@ -392,20 +678,80 @@ TEST_P(judge_properties, every_convention_agrees_with_kav_check)
                 EXPECT_EQ(testlib, 0) << context;
                 EXPECT_EQ(kattis, 42) << context;
                 EXPECT_EQ(cms.out, "1.0\n") << context;
+                EXPECT_EQ(ejudge, 0) << context;
                 break;
             case verdict_class::rejected:
                 EXPECT_TRUE(testlib == 1 || testlib == 2) << context;
                 EXPECT_EQ(kattis, 43) << context;
                 EXPECT_EQ(cms.out, "0.0\n") << context;
+                EXPECT_TRUE(ejudge == 4 || ejudge == 5) << context;
                 break;
             case verdict_class::judge_error:
                 EXPECT_EQ(testlib, 3) << context;
                 EXPECT_EQ(kattis, 1) << context;
                 EXPECT_NE(cms.status, 0) << context;
+                EXPECT_EQ(ejudge, 6) << context;
                 break;
             }
         }
     }
 }
+
+}  // namespace
+
+namespace {
+
+// The single source that judges compile themselves, copied alone into an
+// empty folder and compiled there with a judge's flags: no warning at all.
+std::string compile_single_source(const temp_folder& folder, const std::string& compiler,
+                                  const std::string& program)
+{
+    folder.write("kav-check-testlib.cpp", read_file(KAV_SINGLE_SOURCE));
+    const program_result compiled = run_program(
+        "/bin/sh",
+        {"-c", compiler + " -std=c++20 -O2 -Wall -Wextra -o " + program + " kav-check-testlib.cpp"},
+        folder.path());
+    EXPECT_EQ(compiled.status, 0) << compiler << "\n" << compiled.err;
+    EXPECT_EQ(compiled.err, "") << compiler;
+    EXPECT_EQ(compiled.out, "") << compiler;
+    return folder.file(program);
+}
+
+TEST(single_source, compiles_alone_and_judges_as_kav_check_testlib)
+{
+    const temp_folder build;
+    const std::string single = compile_single_source(build, "c++", "checker");
+    for (const judge_case& c : CASES) {
+        const judge_folder test(c);
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"in", "out", "ans", "result"}, {"in", "out", "ans", "result", "-appes"}}) {
+            const program_result expected =
+                run_program(KAV_CHECK_TESTLIB, args, test.folder.path());
+            const std::string expected_result = read_file(test.folder.file("result"));
+            const program_result got = run_program(single, args, test.folder.path());
+            EXPECT_EQ(got.status, expected.status) << c.name;
+            EXPECT_EQ(got.err, expected.err) << c.name;
+            EXPECT_EQ(got.out, expected.out) << c.name;
+            EXPECT_EQ(read_file(test.folder.file("result")), expected_result) << c.name;
+        }
+    }
+}
+
+#ifdef KAV_CLANGXX
+TEST(single_source, compiles_without_warnings_under_clang)
+{
+    const temp_folder build;
+    compile_single_source(build, KAV_CLANGXX, "checker");
+}
+#endif
+
+#ifdef KAV_MINGW_CXX
+// For judges on Windows: the platform fast paths build only where they can.
+TEST(single_source, compiles_without_warnings_for_windows)
+{
+    const temp_folder build;
+    compile_single_source(build, KAV_MINGW_CXX, "checker.exe");
+}
+#endif
 
 }  // namespace

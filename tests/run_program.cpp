@@ -62,8 +62,16 @@ bool prepare_child(const std::string& cwd, const run_options& options, const std
         dup2(out, 1) < 0 || dup2(err, 2) < 0) {
         return false;
     }
-    if (options.close_stdout) {
-        close(1);
+    if (options.stdout_broken_pipe) {
+        int ends[2];
+        if (pipe(ends) != 0 || dup2(ends[1], 1) < 0) {
+            return false;
+        }
+        close(ends[0]);
+        close(ends[1]);
+    }
+    for (const int descriptor : options.closed_descriptors) {
+        close(descriptor);
     }
     for (const std::string& variable : options.environment) {
         putenv(const_cast<char*>(variable.c_str()));
@@ -72,6 +80,8 @@ bool prepare_child(const std::string& cwd, const run_options& options, const std
         (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) {
         return false;
     }
+    // As a shell starts it: a program that wants SIGPIPE ignored says so.
+    signal(SIGPIPE, SIG_DFL);
     // A pending alarm outlives exec: past the limit the program is ended.
     alarm(options.time_limit_seconds);
     return true;

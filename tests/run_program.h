@@ -34,10 +34,12 @@ struct run_options {
     // When set, standard input is a pipe that another process fills with
     // these bytes (stdin_path is then not used).
     std::optional<std::string> stdin_data;
-    // Standard output goes to this file instead of being collected; with
-    // close_stdout, the program starts with it closed.
+    // Standard output goes to this file instead of being collected.
     std::string stdout_path;
-    bool close_stdout = false;
+    // The program starts with these of its descriptors 0, 1 and 2 closed.
+    std::vector<int> closed_descriptors;
+    // Standard output is a pipe whose reading end is already closed.
+    bool stdout_broken_pipe = false;
     // Set in the program's environment, "NAME=value" each.
     std::vector<std::string> environment;
     // Run as root, the program drops to the unprivileged user nobody, for

@@ -40,7 +40,7 @@ std::int32_t next_integer(input_file& instance)
     case read_result::read_error:
         break;
     }
-    fail(MISSING_INPUT);
+    fail(*instance.verdicts.unreadable);
 }
 
 }  // namespace
