@@ -38,9 +38,7 @@ void end_run(const verdict& judged)
 int main(int argc, char** argv)
 {
     prepare_standard_streams();
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        show_help(USAGE);
-    }
+    answer_help_or_version(argc, argv, "kav-check-cms", USAGE);
     if (argc < 4) {
         usage_error(USAGE, EVALUATION_FAILURE_STATUS);
     }

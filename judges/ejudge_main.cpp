@@ -52,9 +52,7 @@ void end_run(const verdict& judged)
 int main(int argc, char** argv)
 {
     prepare_standard_streams();
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        show_help(USAGE);
-    }
+    answer_help_or_version(argc, argv, "kav-check-ejudge", USAGE);
     if (argc < 3) {
         usage_error(USAGE, EJUDGE_CHECK_FAILED);
     }

@@ -7,6 +7,7 @@
 
 #include "input_file.h"
 #include "run.h"
+#include "version.h"
 
 judged_answer now_judging = judged_answer::none;
 
@@ -124,8 +125,17 @@ void usage_error(const char* usage, int judge_error_status)
     std::exit(judge_error_status);
 }
 
-void show_help(const char* usage)
+void answer_help_or_version(int argc, char** argv, const char* name, const char* usage)
 {
-    std::fputs(usage, stdout);
-    std::exit(0);
+    if (argc != 2) {
+        return;
+    }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        std::fputs(usage, stdout);
+        std::exit(0);
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("%s %s\n", name, KAV_VERSION);
+        std::exit(0);
+    }
 }

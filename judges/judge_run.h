@@ -50,5 +50,7 @@ bool write_whole_file(const char* path, const char* line);
 // The usage of a program whose arguments are wrong: on standard error, then
 // the process ends with that convention's judge-error status.
 [[noreturn]] void usage_error(const char* usage, int judge_error_status);
-// --help: the usage on standard output, exit status 0.
-[[noreturn]] void show_help(const char* usage);
+// A lone -h or --help prints the usage on standard output, a lone --version
+// the program's name and version; either ends with exit status 0. Any other
+// arguments are left to the convention.
+void answer_help_or_version(int argc, char** argv, const char* name, const char* usage);

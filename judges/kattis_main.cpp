@@ -69,9 +69,7 @@ void end_run(const verdict& judged)
 int main(int argc, char** argv)
 {
     const standard_streams_state streams = prepare_standard_streams();
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        show_help(USAGE);
-    }
+    answer_help_or_version(argc, argv, "kav-check-kattis", USAGE);
     if (argc < 4) {
         usage_error(USAGE, KATTIS_JUDGE_ERROR);
     }

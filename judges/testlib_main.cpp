@@ -118,6 +118,7 @@ void end_run(const verdict& judged)
 int main(int argc, char** argv)
 {
     prepare_standard_streams();
+    answer_help_or_version(argc, argv, "kav-check-testlib", USAGE);
     // Newer judges add --testset and --group pairs anywhere; the files are
     // what is left.
     const char* files[5] = {};
@@ -137,9 +138,6 @@ int main(int argc, char** argv)
         } else {
             usage_error(USAGE, FAILURE_STATUS);
         }
-    }
-    if (file_count == 1 && std::strcmp(files[0], "--help") == 0) {
-        show_help(USAGE);
     }
     const bool appes = file_count == 5 && (std::strcmp(files[4], "-appes") == 0 ||
                                            std::strcmp(files[4], "-APPES") == 0);

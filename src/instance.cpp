@@ -7,7 +7,7 @@
 namespace {
 
 // Reads the m listed positions into mark_table, whichever way they are read.
-// A negative M lists nothing; a position beyond the goal is stored too.
+// A position beyond the goal is stored too.
 template <class reading> void mark_positions(input_file& instance, std::int32_t m)
 {
     reading positions(instance);
@@ -33,11 +33,19 @@ __attribute__((target("ssse3"), flatten)) void mark_positions_in_pairs(input_fil
 
 std::int32_t read_instance(input_file& instance, const char* path)
 {
-    open_input(instance, path, {&MISSING_INPUT, &BAD_INPUT_INTEGER});
+    open_input(instance, path, INSTANCE_FILE_VERDICTS);
+    return read_opened_instance(instance);
+}
+
+std::int32_t read_opened_instance(input_file& instance)
+{
     const std::int32_t n = read_or_fail(instance, INPUT_INCOMPLETE);
     const std::int32_t m = read_or_fail(instance, INPUT_INCOMPLETE);
     if (n < 0 || n > MAX_N) {
         fail(N_OUT_OF_RANGE, n);
+    }
+    if (m < 0) {
+        fail(M_OUT_OF_RANGE, m);
     }
     prepare_tables(n);
     // The table is all free at the start of a run, as in every new process:

@@ -2,6 +2,7 @@
 
 #include "pair_reading.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -29,6 +30,7 @@ bool refill(int_source& source)
     std::memset(source.buffer + filled, SENTINEL, READ_AHEAD);
     if (filled == 0) {
         source.failed = std::ferror(source.file) != 0;
+        source.system_error = source.failed ? errno : 0;
         return false;
     }
     return true;
@@ -95,7 +97,7 @@ read_result ran_out(const int_source& source, read_result at_end)
 
 void attach_int_source(int_source& source, std::FILE* file, char* buffer, std::size_t capacity)
 {
-    source = int_source{file, buffer, capacity, false, int_cursor{buffer, buffer}};
+    source = int_source{file, buffer, capacity, false, 0, int_cursor{buffer, buffer}};
     std::memset(buffer, SENTINEL, READ_AHEAD);
     // The checker's own buffer is the only one: the stream reads straight into it.
     std::setvbuf(file, nullptr, _IONBF, 0);
@@ -106,6 +108,7 @@ bool open_int_source(int_source& source, const char* path, char* buffer, std::si
     // Binary: on Windows a text stream would end at a byte 0x1A.
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
+        source.system_error = errno;
         return false;
     }
     attach_int_source(source, file, buffer, capacity);

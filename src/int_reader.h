@@ -38,6 +38,7 @@ struct int_source {
     char* buffer = nullptr;
     std::size_t capacity = 0;
     bool failed = false;
+    int system_error = 0;  // errno of a failed open or read, 0 otherwise
     int_cursor cursor;
 };
 

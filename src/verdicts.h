@@ -42,6 +42,10 @@ inline constexpr verdict_text BAD_INPUT_INTEGER = {"FAIL: Bad integer in input f
                                                    verdict_kind::broken_test};
 inline constexpr verdict_text N_OUT_OF_RANGE = {"FAIL: N %d out of range!\n",
                                                 verdict_kind::broken_test};
+// A negative count of marks lists none: judged so, the answer would meet an
+// instance its author did not write.
+inline constexpr verdict_text M_OUT_OF_RANGE = {"FAIL: M %d out of range!\n",
+                                                verdict_kind::broken_test};
 inline constexpr verdict_text POSITION_OUT_OF_RANGE = {"FAIL: Marked position %d out of range!\n",
                                                        verdict_kind::broken_test};
 

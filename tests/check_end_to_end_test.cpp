@@ -57,6 +57,7 @@ const check_case CASES[] = {
     {"marked_start_fails_a_long_first_step", "8 1\n0\n", "2 4 8", "ERROR: Too long step number 1!\n", 0},
     {"marked_start_allows_a_unit_first_step", "5 4\n0 2 3 4\n", "2 1 5", "OK!\n", 4},
     // A mark at the goal counts in the table, not in the last-step check.
+    {"negative_count_of_marks", "5 -1\n", "1 4", "FAIL: M -1 out of range!\n", 3},
     {"marked_goal_counts_in_the_table", "3 1\n4\n", "0", "ERROR: Wrong min 0. Have to be 1!\n", 0},
     {"marked_goal_lengthens_the_route", "3 1\n4\n", "1 3", "OK!\n", 4},
     {"goal_mark_not_consulted_by_the_last_step", "4 1\n5\n", "1 1", "OK!\n", 4},
@@ -73,7 +74,6 @@ const check_case CASES[] = {
     {"end_after_a_failing_step", NONE_MARKED_8, "2 5", "ERROR: Too long step number 1!\n", 0},
     {"listed_twice", "5 2\n2 2\n", "1 4", "OK!\n", 4},
     {"mark_beyond_the_goal_is_no_fault", "5 1\n100001\n", "1 4", "OK!\n", 4},
-    {"negative_count_lists_nothing", "5 -3\n2\n", "1 2", "OK!\n", 4},
     // Stops at the table's end and outside it count as free, and no step
     // length overflows.
     {"stop_at_the_last_entry", "5 1\n100001\n", "1 100001", "ERROR: Too long step number 1!\n", 0},

@@ -17,6 +17,16 @@ inline void expect_printed(const program_result& result, const std::string& line
     EXPECT_EQ(result.err, "");
 }
 
+// A tool's diagnostic: nothing on standard output, exactly err on standard
+// error, and status.
+inline void expect_diagnosed(const program_result& result, const std::string& err, int status)
+{
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, err);
+    EXPECT_EQ(result.status, status);
+}
+
 // Names parameterized tests after their case's name.
 template <class Case> std::string case_name(const testing::TestParamInfo<Case>& info)
 {

@@ -42,6 +42,7 @@ const judge_case CASES[] = {
     {"input_incomplete", "5", "1 4", "FAIL: Input file incomplete!", "FAIL Input file incomplete!", 3},
     {"bad_input_integer", "5 x", "1 4", "FAIL: Bad integer in input file!", "FAIL Bad integer in input file!", 3},
     {"n_out_of_range", "100001 0", "1 4", "FAIL: N 100001 out of range!", "FAIL N 100001 out of range!", 3},
+    {"negative_count_of_marks", "5 -1\n", "1 4", "FAIL: M -1 out of range!", "FAIL M -1 out of range!", 3},
     {"position_out_of_range", "5 1\n-1\n", "1 4", "FAIL: Marked position -1 out of range!", "FAIL Marked position -1 out of range!", 3},
 };
 // clang-format on

@@ -226,22 +226,103 @@ TEST(flat_layout, pairs_side_by_side)
     }
 }
 
-TEST(kav_package, bad_arguments_and_a_folder_in_use)
+TEST(kav_package, a_folder_in_use_is_never_overwritten)
 {
     const temp_folder folder;
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {}, {"--layout"}, {"--layout", "zip", "out"}, {"--bogus", "out"}, {"one", "two"}}) {
-        const program_result result = run_program(KAV_PACKAGE, args, folder.path());
-        EXPECT_EQ(result.status, 2) << args.size();
-        EXPECT_NE(result.err.find("usage: kav-package"), std::string::npos);
-    }
     fs::create_directories(folder.file("used"));
     folder.write("used/keep.txt", "mine");
     const program_result result = run_program(KAV_PACKAGE, {"used"}, folder.path());
     EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.rfind("kav-package: DIR exists and is not an empty folder", 0), 0U)
+        << result.err;
     EXPECT_EQ(tree_of(folder.file("used")),
               (std::map<std::string, std::string>{{"keep.txt", "mine"}}));
-    EXPECT_EQ(run_program(KAV_PACKAGE, {"--help"}, folder.path()).status, 0);
+}
+
+// DIR is made with its missing parents, as mkdir -p makes them.
+TEST(kav_package, makes_the_missing_parents_of_dir)
+{
+    const temp_folder folder;
+    const program_result result =
+        run_program(KAV_PACKAGE, {"--layout=flat", "deep/er/package"}, folder.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(fs::is_regular_file(folder.file("deep/er/package/index.txt")));
+}
+
+// Every entry of a folder, recursively, by its path in it.
+std::vector<std::string> entries_of(const std::string& dir)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        found.push_back(fs::relative(entry.path(), dir).string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// A failing run says why in one line, ends with status 1, never aborts, and
+// leaves nothing behind: no work folder in the temporary folder (TMPDIR, a
+// fresh one here), no DIR or parent of it that it made.
+struct package_failure {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message_start;      // after "kav-package: "
+    std::vector<std::string> left;  // what the folder holds afterwards
+};
+
+TEST(kav_package, a_failure_leaves_nothing_behind)
+{
+    const temp_folder folder;
+    const temp_folder temporary;
+    // Copied without its siblings, it cannot make a single test.
+    fs::copy_file(KAV_PACKAGE, folder.file("kav-package"));
+    fs::permissions(folder.file("kav-package"),
+                    fs::perms::owner_all | fs::perms::others_exec | fs::perms::others_read);
+    fs::create_directories(folder.file("locked"));
+    fs::create_directories(folder.file("read_only"));
+    const package_failure failures[] = {
+        {"missing sibling",
+         {"new/pkg"},
+         "cannot run kav-gen, which it runs from its own folder: ",
+         {"kav-package", "locked", "read_only"}},
+        {"locked parent",
+         {"locked/pkg"},
+         "cannot read locked/pkg: Permission denied",
+         {"kav-package", "locked", "read_only"}},
+        {"read-only DIR",
+         {"read_only"},
+         "cannot make read_only/data/sample: Permission denied",
+         {"kav-package", "locked", "read_only"}},
+    };
+    fs::permissions(folder.path(), fs::perms::others_all, fs::perm_options::add);
+    fs::permissions(temporary.path(), fs::perms::others_all, fs::perm_options::add);
+    fs::permissions(folder.file("locked"), fs::perms::none);
+    fs::permissions(folder.file("read_only"), fs::perms::owner_read | fs::perms::owner_exec |
+                                                  fs::perms::others_read | fs::perms::others_exec);
+    for (const package_failure& c : failures) {
+        run_options options;
+        options.unprivileged = true;
+        options.environment = {"TMPDIR=" + temporary.path()};
+        const std::string program =
+            c.name == std::string("missing sibling") ? folder.file("kav-package") : KAV_PACKAGE;
+        const program_result result = run_program(program, c.args, folder.path(), options);
+        EXPECT_EQ(result.status, 1) << c.name;
+        EXPECT_EQ(result.err.rfind("kav-package: " + c.message_start, 0), 0U)
+            << c.name << ": " << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << c.name;
+        EXPECT_EQ(result.out, "") << c.name;
+        fs::permissions(folder.file("locked"), fs::perms::owner_all);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(folder.path())) {
+            left.push_back(entry.path().filename().string());
+        }
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.left) << c.name;
+        EXPECT_TRUE(fs::is_empty(folder.file("locked"))) << c.name;
+        EXPECT_TRUE(fs::is_empty(folder.file("read_only"))) << c.name;
+        EXPECT_EQ(entries_of(temporary.path()), std::vector<std::string>{}) << c.name;
+        fs::permissions(folder.file("locked"), fs::perms::none);
+    }
 }
 
 }  // namespace

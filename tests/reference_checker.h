@@ -64,6 +64,9 @@ inline reference_verdict reference_check(std::optional<std::string_view> instanc
     if (n < 0 || n > 100000) {
         return verdict_line("FAIL: N %d out of range!\n", n);
     }
+    if (m < 0) {
+        return verdict_line("FAIL: M %d out of range!\n", m);
+    }
     std::vector<bool> marked(table_size, false);
     for (long long listed = 0; listed < m; ++listed) {
         if (const char* line =

@@ -3,6 +3,7 @@
 // them, and kav-check agrees with a brute-force search.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -138,21 +139,44 @@ TEST_P(kav_validate_cases, names_the_first_problem)
     const validate_case& c = GetParam();
     const temp_folder folder;
     folder.write("test.inp", c.instance);
-    const program_result validated = run_program(KAV_VALIDATE, {"test.inp"}, folder.path());
-    expect_printed(validated, c.line, c.line.empty() ? 0 : 3);
+    expect_diagnosed(run_program(KAV_VALIDATE, {"test.inp"}, folder.path()), c.line,
+                     c.line.empty() ? 0 : 3);
+    // The same test on standard input.
+    run_options piped;
+    piped.stdin_data = c.instance;
+    expect_diagnosed(run_program(KAV_VALIDATE, {"-"}, folder.path(), piped), c.line,
+                     c.line.empty() ? 0 : 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(instances, kav_validate_cases, testing::ValuesIn(VALIDATE_CASES),
                          case_name<validate_case>);
 
-TEST(kav_validate, missing_or_unreadable_instance)
+// "-" is standard input, whatever kav.inp holds; a file that cannot be read
+// is named with the system's reason.
+TEST(kav_validate, reads_the_instance_it_is_given)
 {
     const temp_folder folder;
-    const program_result validated = run_program(KAV_VALIDATE, {}, folder.path());
-    expect_printed(validated, "FAIL: Missing input file!\n", 3);
+    expect_diagnosed(run_program(KAV_VALIDATE, {}, folder.path()),
+                     "FAIL: Missing input file!\n"
+                     "kav-validate: cannot read kav.inp: No such file or directory\n",
+                     3);
     // A folder opens on this system, but reading it fails.
-    const program_result unreadable = run_program(KAV_VALIDATE, {folder.path()}, folder.path());
-    expect_printed(unreadable, "FAIL: Missing input file!\n", 3);
+    expect_diagnosed(run_program(KAV_VALIDATE, {folder.path()}, folder.path()),
+                     "FAIL: Missing input file!\nkav-validate: cannot read " + folder.path() +
+                         ": Is a directory\n",
+                     3);
+    folder.write("kav.inp", "5 1\n2\n");
+    run_options piped;
+    piped.stdin_data = "100001 0\n";
+    expect_diagnosed(run_program(KAV_VALIDATE, {"-"}, folder.path(), piped),
+                     "FAIL: Token 1: N 100001 is not within 0 ... 100000!\n", 3);
+    const program_result generated =
+        run_program("/bin/sh", {"-c", std::string(KAV_GEN) + " --n 10 | " + KAV_VALIDATE + " -"},
+                    folder.path());
+    expect_diagnosed(generated, "", 0);
+    // After "--" a name that starts with '-' is a file.
+    folder.write("-odd.inp", "3 0\n");
+    expect_diagnosed(run_program(KAV_VALIDATE, {"--", "-odd.inp"}, folder.path()), "", 0);
 }
 
 TEST(kav_solve, answers_a_named_instance_in_the_answer_format)
@@ -161,15 +185,29 @@ TEST(kav_solve, answers_a_named_instance_in_the_answer_format)
     folder.write("six.inp", "6 4\n3 4 5 6\n");
     const program_result solved = run_program(KAV_SOLVE, {"six.inp"}, folder.path());
     expect_printed(solved, "5\n2 3 4 5 6\n", 0);
+    run_options piped;
+    piped.stdin_data = "6 4\n3 4 5 6\n";
+    expect_printed(run_program(KAV_SOLVE, {"-"}, folder.path(), piped), "5\n2 3 4 5 6\n", 0);
 }
 
-TEST(kav_solve, a_broken_instance_gives_the_checker_fail_line)
+// Its diagnostics never land in the answer it writes.
+TEST(kav_solve, a_broken_instance_gives_the_checker_fail_line_on_standard_error)
 {
     const temp_folder folder;
-    EXPECT_EQ(run_program(KAV_SOLVE, {}, folder.path()).out, "FAIL: Missing input file!\n");
-    folder.write("kav.inp", "100001 0\n");
-    const program_result solved = run_program(KAV_SOLVE, {}, folder.path());
-    expect_printed(solved, "FAIL: N 100001 out of range!\n", 3);
+    expect_diagnosed(run_program(KAV_SOLVE, {}, folder.path()),
+                     "FAIL: Missing input file!\n"
+                     "kav-solve: cannot read kav.inp: No such file or directory\n",
+                     3);
+    folder.write("bad.inp", "100001 0\n");
+    run_options to_file;
+    to_file.stdout_path = folder.file("kav.out");
+    const program_result solved = run_program(KAV_SOLVE, {"bad.inp"}, folder.path(), to_file);
+    EXPECT_EQ(solved.status, 3);
+    EXPECT_EQ(solved.err, "FAIL: N 100001 out of range!\n");
+    EXPECT_EQ(read_file(folder.file("kav.out")), "");
+    folder.write("neg.inp", "5 -1\n");
+    expect_diagnosed(run_program(KAV_SOLVE, {"neg.inp"}, folder.path()),
+                     "FAIL: M -1 out of range!\n", 3);
 }
 
 // The fewest steps never consult the start's mark, the stop checks do: an
@@ -180,12 +218,25 @@ TEST(kav_solve, refuses_a_marked_start_it_cannot_leave_in_a_unit_step)
     folder.write("kav.inp", "3 1\n0\n");
     const program_result solved = run_program(KAV_SOLVE, {}, folder.path());
     EXPECT_EQ(solved.status, 3);
-    EXPECT_EQ(solved.out.rfind("FAIL: Position 0, the start, is marked", 0), 0U) << solved.out;
+    EXPECT_EQ(solved.out, "");
+    EXPECT_EQ(solved.err.rfind("FAIL: Position 0, the start, is marked", 0), 0U) << solved.err;
     // When the shortest route starts with a step of 1, its answer passes.
     folder.write("kav.inp", "5 4\n0 2 3 4\n");
     const program_result unit_first = run_program(KAV_SOLVE, {}, folder.path());
     expect_printed(unit_first, "2\n1 5\n", 0);
     expect_printed(check(folder, unit_first.out), "OK!\n", 4);
+}
+
+// An answer or instance that cannot be all written is a failure, not an
+// end by SIGPIPE.
+TEST(tools, a_closed_pipe_on_standard_output_is_a_failure)
+{
+    const temp_folder folder;
+    folder.write("kav.inp", "5 1\n2\n");
+    run_options broken_pipe;
+    broken_pipe.stdout_broken_pipe = true;
+    EXPECT_EQ(run_program(KAV_SOLVE, {}, folder.path(), broken_pipe).status, 1);
+    EXPECT_EQ(run_program(KAV_GEN, {"--n", "10"}, folder.path(), broken_pipe).status, 1);
 }
 
 TEST(kav_gen, same_arguments_write_the_same_instance)
@@ -215,49 +266,87 @@ TEST(kav_gen, writes_each_pattern)
     EXPECT_EQ(generate({"--n", "3", "--density", "0"}), "3 0\n");
 }
 
-TEST(tools, bad_arguments_give_usage_and_exit_status_2)
+TEST(kav_gen, takes_values_in_both_getopt_forms)
 {
     const temp_folder folder;
-    const std::vector<std::vector<std::string>> bad_gen_args = {
-        {},
-        {"--n"},
-        {"--n", "100001"},
-        {"--n", "-1"},
-        {"--n", "5x"},
-        {"--n", "5", "--pattern", "spiral"},
-        {"--n", "5", "--density", "1.5"},
-        {"--n", "5", "--seed", "-3"},
-        {"--n", "5", "--seed", " -3"},
-        {"--n", "5", "--seed", " 3"},
-        {"--n", "5", "--seed", "+3"},
-        {"--n", "+5"},
-        {"--n", " 5"},
-        {"--n", "5", "--density", " 0.5"},
-        {"--n", "5", "--density", "-0"},
-        {"--n", "5", "--pattern", "blocks", "--free-run", "0", "--marked-run", "0"},
-        {"--n", "5", "--bogus", "1"},
+    const std::string spaced =
+        run_program(KAV_GEN, {"--n", "50", "--seed", "9", "--density", "0.3"}, folder.path()).out;
+    EXPECT_EQ(run_program(KAV_GEN, {"--n=50", "--seed=9", "--density=0.3"}, folder.path()).out,
+              spaced);
+    EXPECT_EQ(
+        run_program(KAV_GEN, {"--density=0.3", "--n", "50", "--seed=9", "--"}, folder.path()).out,
+        spaced);
+}
+
+// A bad argument is named in one line, followed by the hint, never by the
+// whole usage.
+struct bad_argument_case {
+    const char* program;
+    std::vector<std::string> args;
+    std::string named;  // the first line, after "PROGRAM: "
+};
+
+TEST(tools, a_bad_argument_names_itself)
+{
+    const temp_folder folder;
+    const bad_argument_case cases[] = {
+        {KAV_GEN, {}, "--n is required"},
+        {KAV_GEN, {"--n"}, "missing value after --n"},
+        {KAV_GEN, {"--n", "100001"}, "bad number: 100001"},
+        {KAV_GEN, {"--n=-1"}, "bad number: -1"},
+        {KAV_GEN, {"--n", "5x"}, "bad number: 5x"},
+        {KAV_GEN, {"--n", "5", "--pattern", "spiral"}, "unknown pattern: spiral"},
+        {KAV_GEN, {"--n", "5", "--density", "1.5"}, "bad density: 1.5"},
+        {KAV_GEN, {"--n", "5", "--seed", "-3"}, "bad seed: -3"},
+        {KAV_GEN, {"--n", "5", "--seed", " 3"}, "bad seed:  3"},
+        {KAV_GEN, {"--n", "5", "--seed", "+3"}, "bad seed: +3"},
+        {KAV_GEN, {"--n", "+5"}, "bad number: +5"},
+        {KAV_GEN, {"--n", " 5"}, "bad number:  5"},
+        {KAV_GEN, {"--n", "5", "--density", " 0.5"}, "bad density:  0.5"},
+        {KAV_GEN, {"--n", "5", "--density", "-0"}, "bad density: -0"},
+        {KAV_GEN,
+         {"--n", "5", "--pattern", "blocks", "--free-run", "0", "--marked-run", "0"},
+         "blocks need a run longer than 0"},
+        {KAV_GEN, {"--n", "5", "--bogus", "1"}, "unknown option --bogus"},
+        {KAV_GEN, {"--n", "5", "-x"}, "unknown option -x"},
+        {KAV_GEN, {"--n", "5", "extra"}, "unexpected argument extra"},
+        {KAV_SOLVE, {"a.inp", "b.inp"}, "one instance at most: b.inp"},
+        {KAV_SOLVE, {"--fast"}, "unknown option --fast"},
+        {KAV_VALIDATE, {"a.inp", "b.inp"}, "one instance at most: b.inp"},
+        {KAV_VALIDATE, {"-q"}, "unknown option -q"},
+        {KAV_PACKAGE, {}, "DIR is required"},
+        {KAV_PACKAGE, {"a", "b"}, "one DIR only, not also b"},
+        {KAV_PACKAGE, {"--layout"}, "missing value after --layout"},
+        {KAV_PACKAGE, {"--layout=zip", "out"}, "unknown layout zip"},
+        {KAV_PACKAGE, {"--bogus", "out"}, "unknown option --bogus"},
+        {KAV_PACKAGE, {"-x", "out"}, "unknown option -x"},
     };
-    for (const std::vector<std::string>& args : bad_gen_args) {
-        const program_result result = run_program(KAV_GEN, args, folder.path());
-        EXPECT_EQ(result.status, 2);
-        EXPECT_EQ(result.out, "");
-        EXPECT_NE(result.err.find("usage: kav-gen"), std::string::npos);
-    }
-    for (const char* tool : {KAV_SOLVE, KAV_VALIDATE}) {
-        const program_result result = run_program(tool, {"a.inp", "b.inp"}, folder.path());
-        EXPECT_EQ(result.status, 2) << tool;
-        EXPECT_NE(result.err.find("usage: "), std::string::npos);
+    for (const bad_argument_case& c : cases) {
+        const std::string name = std::filesystem::path(c.program).filename().string();
+        expect_diagnosed(run_program(c.program, c.args, folder.path()),
+                         name + ": " + c.named + "\ntry '" + name + " --help'\n", 2);
     }
 }
 
-TEST(tools, help_goes_to_standard_output)
+// -h and --help print the usage, --version the version: on every program
+// but kav-check, which reads no arguments.
+TEST(tools, help_and_version)
 {
     const temp_folder folder;
-    for (const char* tool : {KAV_GEN, KAV_SOLVE, KAV_VALIDATE}) {
-        const program_result result = run_program(tool, {"--help"}, folder.path());
-        EXPECT_EQ(result.status, 0) << tool;
-        EXPECT_EQ(result.out.rfind("usage: ", 0), 0U) << tool;
-        EXPECT_EQ(result.err, "");
+    for (const char* program :
+         {KAV_GEN, KAV_SOLVE, KAV_VALIDATE, KAV_PACKAGE, KAV_VALIDATE_KATTIS, KAV_CHECK_TESTLIB,
+          KAV_CHECK_KATTIS, KAV_CHECK_CMS, KAV_CHECK_EJUDGE}) {
+        const std::string name = std::filesystem::path(program).filename().string();
+        for (const char* help : {"--help", "-h"}) {
+            const program_result result = run_program(program, {help}, folder.path());
+            EXPECT_EQ(result.status, 0) << name << " " << help;
+            EXPECT_EQ(result.out.rfind("usage: " + name + " ", 0), 0U) << name << " " << help;
+            EXPECT_EQ(result.err, "") << name;
+        }
+        const program_result version = run_program(program, {"--version"}, folder.path());
+        EXPECT_EQ(version.status, 0) << name;
+        EXPECT_EQ(version.out.rfind(name + " 1.", 0), 0U) << name << ": " << version.out;
+        EXPECT_EQ(version.err, "") << name;
     }
 }
 

@@ -1,4 +1,6 @@
 // kav-gen: writes an instance of the task to standard output.
+#include <getopt.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -7,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "command_line.h"
+#include "standard_streams.h"
 #include "tables.h"
 
 namespace {
@@ -16,7 +20,7 @@ const char* const USAGE =
     "               [--density P] [--free-run F] [--marked-run K]\n"
     "Writes an instance to standard output: N and M, then the M marked\n"
     "positions in increasing order, one a line. The same arguments always\n"
-    "write the same instance.\n"
+    "write the same instance. Options take their value as --n 10 or --n=10.\n"
     "  --n N           positions between start and goal, 0 ... %d\n"
     "  --seed S        seed of the random pattern, 0 ... 2^64-1 (default 1)\n"
     "  --pattern       random: each of 1 ... N marked with probability P\n"
@@ -26,7 +30,11 @@ const char* const USAGE =
     "                  (default random)\n"
     "  --density P     for random, 0 ... 1 (default 0.5)\n"
     "  --free-run F    for blocks, 0 ... %d (default 3)\n"
-    "  --marked-run K  for blocks, 0 ... %d (default 2)\n";
+    "  --marked-run K  for blocks, 0 ... %d (default 2)\n"
+    "  -h, --help      this text\n"
+    "  --version       the version\n";
+
+constexpr int UNWRITTEN_INSTANCE_STATUS = 1;
 
 enum class pattern { random, none, all, blocks, alternate };
 
@@ -39,13 +47,6 @@ struct options {
     long long marked_run = 2;
 };
 
-[[noreturn]] void usage_error(const char* problem, const char* argument)
-{
-    std::fprintf(stderr, "kav-gen: %s%s\n", problem, argument);
-    std::fprintf(stderr, USAGE, MAX_N, MAX_N, MAX_N);
-    std::exit(2);
-}
-
 // strtoll and its kin skip leading blanks and take a sign: an argument that
 // starts with either is a typing slip, not a number.
 bool starts_with_digit(const char* text) { return text[0] >= '0' && text[0] <= '9'; }
@@ -56,7 +57,7 @@ long long parse_whole(const char* text, long long max)
     errno = 0;
     const long long value = std::strtoll(text, &end, 10);
     if (!starts_with_digit(text) || errno != 0 || *end != '\0' || value > max) {
-        usage_error("bad number: ", text);
+        bad_argument("bad number: ", text);
     }
     return value;
 }
@@ -67,7 +68,7 @@ unsigned long long parse_seed(const char* text)
     errno = 0;
     const unsigned long long value = std::strtoull(text, &end, 10);
     if (!starts_with_digit(text) || errno != 0 || *end != '\0') {
-        usage_error("bad seed: ", text);
+        bad_argument("bad seed: ", text);
     }
     return value;
 }
@@ -78,7 +79,7 @@ double parse_density(const char* text)
     const double value = std::strtod(text, &end);
     if (!(starts_with_digit(text) || text[0] == '.') || *end != '\0' ||
         !(value >= 0 && value <= 1)) {
-        usage_error("bad density: ", text);
+        bad_argument("bad density: ", text);
     }
     return value;
 }
@@ -98,52 +99,57 @@ pattern parse_pattern(const char* text)
             return entry.kind;
         }
     }
-    usage_error("unknown pattern: ", text);
-}
-
-bool takes_value(const char* name)
-{
-    for (const char* option :
-         {"--n", "--seed", "--pattern", "--density", "--free-run", "--marked-run"}) {
-        if (std::strcmp(name, option) == 0) {
-            return true;
-        }
-    }
-    return false;
+    bad_argument("unknown pattern: ", text);
 }
 
 options parse_options(int argc, char** argv)
 {
+    enum : int { N = 0x200, SEED, PATTERN, DENSITY, FREE_RUN, MARKED_RUN };
+    const option long_options[] = {{"n", required_argument, nullptr, N},
+                                   {"seed", required_argument, nullptr, SEED},
+                                   {"pattern", required_argument, nullptr, PATTERN},
+                                   {"density", required_argument, nullptr, DENSITY},
+                                   {"free-run", required_argument, nullptr, FREE_RUN},
+                                   {"marked-run", required_argument, nullptr, MARKED_RUN},
+                                   {"help", no_argument, nullptr, 'h'},
+                                   {"version", no_argument, nullptr, VERSION_OPTION},
+                                   {nullptr, 0, nullptr, 0}};
     options chosen;
-    for (int i = 1; i < argc; i += 2) {
-        const char* name = argv[i];
-        if (std::strcmp(name, "--help") == 0) {
+    opterr = 0;
+    for (int given; (given = getopt_long(argc, argv, ":h", long_options, nullptr)) != -1;) {
+        switch (given) {
+        case 'h':
             std::printf(USAGE, MAX_N, MAX_N, MAX_N);
             std::exit(0);
-        }
-        if (!takes_value(name)) {
-            usage_error("unknown option: ", name);
-        }
-        if (i + 1 == argc) {
-            usage_error("missing value after ", name);
-        }
-        const char* value = argv[i + 1];
-        if (std::strcmp(name, "--n") == 0) {
-            chosen.n = parse_whole(value, MAX_N);
-        } else if (std::strcmp(name, "--seed") == 0) {
-            chosen.seed = parse_seed(value);
-        } else if (std::strcmp(name, "--pattern") == 0) {
-            chosen.kind = parse_pattern(value);
-        } else if (std::strcmp(name, "--density") == 0) {
-            chosen.density = parse_density(value);
-        } else if (std::strcmp(name, "--free-run") == 0) {
-            chosen.free_run = parse_whole(value, MAX_N);
-        } else if (std::strcmp(name, "--marked-run") == 0) {
-            chosen.marked_run = parse_whole(value, MAX_N);
+        case VERSION_OPTION:
+            show_version();
+        case N:
+            chosen.n = parse_whole(optarg, MAX_N);
+            break;
+        case SEED:
+            chosen.seed = parse_seed(optarg);
+            break;
+        case PATTERN:
+            chosen.kind = parse_pattern(optarg);
+            break;
+        case DENSITY:
+            chosen.density = parse_density(optarg);
+            break;
+        case FREE_RUN:
+            chosen.free_run = parse_whole(optarg, MAX_N);
+            break;
+        case MARKED_RUN:
+            chosen.marked_run = parse_whole(optarg, MAX_N);
+            break;
+        default:
+            bad_option(given, argv);
         }
     }
+    if (optind < argc) {
+        bad_argument("unexpected argument ", argv[optind]);
+    }
     if (chosen.n < 0) {
-        usage_error("--n is required", "");
+        bad_argument("--n is required");
     }
     return chosen;
 }
@@ -181,9 +187,11 @@ std::vector<bool> choose_marks(const options& chosen)
 
 int main(int argc, char** argv)
 {
+    program_name = "kav-gen";
+    prepare_standard_streams();
     const options chosen = parse_options(argc, argv);
     if (chosen.kind == pattern::blocks && chosen.free_run + chosen.marked_run == 0) {
-        usage_error("blocks need a run longer than 0", "");
+        bad_argument("blocks need a run longer than 0");
     }
     const std::vector<bool> marked = choose_marks(chosen);
     long long count = 0;
@@ -196,5 +204,5 @@ int main(int argc, char** argv)
             std::printf("%lld\n", p);
         }
     }
-    return 0;
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : UNWRITTEN_INSTANCE_STATUS;
 }

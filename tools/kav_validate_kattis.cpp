@@ -10,6 +10,7 @@
 #include "input_file.h"
 #include "instance_validation.h"
 #include "standard_streams.h"
+#include "version.h"
 
 namespace {
 
@@ -45,8 +46,12 @@ void end_run(const verdict& judged)
 int main(int argc, char** argv)
 {
     const standard_streams_state streams = prepare_standard_streams();
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(USAGE, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("kav-validate-kattis %s\n", KAV_VERSION);
         return 0;
     }
     if (streams.input_was_closed) {

@@ -1,0 +1,65 @@
+#include "command_line.h"
+
+#include <getopt.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "tables.h"
+#include "version.h"
+
+const char* program_name = "kav";
+
+void bad_argument(const char* problem, const char* argument)
+{
+    std::fprintf(stderr, "%s: %s%s\ntry '%s --help'\n", program_name, problem, argument,
+                 program_name);
+    std::exit(2);
+}
+
+void bad_option(int returned, char** argv)
+{
+    // A long option is named by the word given, up to its '='; a short one
+    // by its letter.
+    const char* word = argv[optind - 1];
+    char given[64] = {'-', static_cast<char>(optopt), '\0'};
+    if (std::strncmp(word, "--", 2) == 0) {
+        std::snprintf(given, sizeof given, "%.*s", static_cast<int>(std::strcspn(word, "=")), word);
+    }
+    bad_argument(returned == ':' ? "missing value after " : "unknown option ", given);
+}
+
+void show_version()
+{
+    std::printf("%s %s\n", program_name, KAV_VERSION);
+    std::exit(0);
+}
+
+void show_usage(const char* usage)
+{
+    std::printf(usage, MAX_N);
+    std::exit(0);
+}
+
+const char* instance_argument(int argc, char** argv, const char* usage)
+{
+    const option options[] = {{"help", no_argument, nullptr, 'h'},
+                              {"version", no_argument, nullptr, VERSION_OPTION},
+                              {nullptr, 0, nullptr, 0}};
+    opterr = 0;
+    for (int chosen; (chosen = getopt_long(argc, argv, ":h", options, nullptr)) != -1;) {
+        switch (chosen) {
+        case 'h':
+            show_usage(usage);
+        case VERSION_OPTION:
+            show_version();
+        default:
+            bad_option(chosen, argv);
+        }
+    }
+    if (argc - optind > 1) {
+        bad_argument("one instance at most: ", argv[optind + 1]);
+    }
+    return optind < argc ? argv[optind] : "kav.inp";
+}

@@ -1,0 +1,26 @@
+// What the tools for test authors share on their command lines: getopt_long's
+// forms, and one line that names a bad argument.
+#pragma once
+
+// The program's name in its messages; set first thing in main.
+extern const char* program_name;
+
+// "NAME: PROBLEM ARGUMENT" and "try 'NAME --help'" on standard error, then
+// exit status 2.
+[[noreturn]] void bad_argument(const char* problem, const char* argument = "");
+// What getopt_long returned for a bad option (':' missing value, '?'
+// unknown), named as it was given, then status 2. The option strings begin
+// with ':' and opterr is 0, so that getopt_long prints nothing of its own.
+[[noreturn]] void bad_option(int returned, char** argv);
+// "NAME VERSION" on standard output, exit status 0.
+[[noreturn]] void show_version();
+// The usage, a printf format of one integer (the largest N), on standard
+// output; exit status 0.
+[[noreturn]] void show_usage(const char* usage);
+
+// The tools' usual options, for getopt_long's tables.
+inline constexpr int VERSION_OPTION = 0x100;
+
+// [INSTANCE]: -h, --help, --version and at most one path ("-": standard
+// input); returns the path, "kav.inp" when none is given.
+const char* instance_argument(int argc, char** argv, const char* usage);

@@ -1,0 +1,39 @@
+// kav-package's test set: what each test holds, and how it is made and
+// proved: written by kav-gen or by hand, passed by kav-validate, answered by
+// kav-solve, and that answer accepted by kav-check, the tools run as they are
+// from kav-package's own folder.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// One test: written by hand (instance) or by kav-gen with these arguments.
+struct planned_test {
+    std::string name;
+    bool sample;
+    std::string instance;
+    std::vector<std::string> generator_args;
+};
+
+struct made_test {
+    planned_test plan;
+    std::string instance;
+    std::string answer;
+    long long n = 0;
+    long long m = 0;
+    long long stops = 0;
+};
+
+// Runs a tool of this folder with args in folder cwd, standard output
+// collected; standard error goes where this program's goes.
+// The test set, in its order. Names say what each test holds.
+std::vector<planned_test> test_set();
+
+// Fails, naming the program, unless every tool that make_test runs is in
+// tools and can be run.
+void check_tools(const std::filesystem::path& tools);
+
+// Makes and proves one test in the folder work.
+made_test make_test(const planned_test& plan, const std::filesystem::path& tools,
+                    const std::filesystem::path& work);
