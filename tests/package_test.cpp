@@ -83,24 +83,10 @@ std::string build_validator(const std::string& folder)
     return folder + "/run";
 }
 
-TEST(kattis_package, tree_follows_the_format)
+// The data of the Kattis layouts: data/sample and data/secret, .in beside
+// .ans, every test in index.txt; returns how many tests.
+std::size_t expect_kattis_data(const std::string& dir)
 {
-    const made_package package("kattis");
-    const std::string& dir = package.dir;
-    for (const char* required :
-         {"problem.yaml", "problem_statement/problem.en.tex", "index.txt",
-          "output_validators/kav_check/build", "input_validators/kav_validate/build",
-          "submissions/accepted/kav.cpp"}) {
-        EXPECT_TRUE(fs::is_regular_file(dir + "/" + required)) << required;
-    }
-    EXPECT_NE(read_file(dir + "/problem.yaml").find("validation: custom"), std::string::npos);
-    for (const char* script :
-         {"output_validators/kav_check/build", "input_validators/kav_validate/build"}) {
-        EXPECT_NE(fs::status(dir + "/" + script).permissions() & fs::perms::owner_exec,
-                  fs::perms::none);
-    }
-    EXPECT_FALSE(files_in(dir + "/submissions/wrong_answer", ".cpp").empty());
-
     const std::string index = read_file(dir + "/index.txt");
     std::size_t tests = 0;
     for (const char* group : {"sample", "secret"}) {
@@ -118,44 +104,294 @@ TEST(kattis_package, tree_follows_the_format)
         }
         tests += inputs.size();
     }
+    return tests;
+}
+
+bool is_executable(const std::string& path)
+{
+    return (fs::status(path).permissions() & fs::perms::owner_exec) != fs::perms::none;
+}
+
+void expect_pdf(const std::string& path)
+{
+    const std::string pdf = read_file(path);
+    EXPECT_EQ(pdf.rfind("%PDF-", 0), 0U) << path;
+    EXPECT_NE(pdf.find("%%EOF"), std::string::npos) << path;
+    // No date: the same bytes on every run.
+    EXPECT_EQ(pdf.find("CreationDate"), std::string::npos) << path;
+}
+
+TEST(kattis_package, tree_follows_the_format)
+{
+    const made_package package("kattis");
+    const std::string& dir = package.dir;
+    for (const char* required :
+         {"problem.yaml", ".timelimit", "problem_statement/problem.en.tex",
+          "problem_statement/problem.pdf", "problem_statement/problem.html", "index.txt",
+          "output_validators/kav_check/build", "input_validators/kav_validate/build",
+          "submissions/accepted/kav.cpp"}) {
+        EXPECT_TRUE(fs::is_regular_file(dir + "/" + required)) << required;
+    }
+    EXPECT_EQ(read_file(dir + "/problem.yaml"),
+              "# The route task \"kav\", judged by kav-check's own code (output_validators/).\n"
+              "name: Kav\n"
+              "uuid: 0c5b8f3e-7a4d-4e21-9b6f-3d2a1e8c4f57\n"
+              "license: public domain\n"
+              "validation: custom\n");
+    EXPECT_EQ(read_file(dir + "/.timelimit"), "1\n");
+    expect_pdf(dir + "/problem_statement/problem.pdf");
+    EXPECT_EQ(read_file(dir + "/problem_statement/problem.html").rfind("<!DOCTYPE html>", 0), 0U);
+    for (const char* script :
+         {"output_validators/kav_check/build", "input_validators/kav_validate/build"}) {
+        EXPECT_TRUE(is_executable(dir + "/" + script)) << script;
+    }
+    EXPECT_FALSE(files_in(dir + "/submissions/wrong_answer", ".cpp").empty());
+    const std::size_t tests = expect_kattis_data(dir);
     // A header, then one line a test.
+    const std::string index = read_file(dir + "/index.txt");
     EXPECT_EQ(static_cast<std::size_t>(std::count(index.begin(), index.end(), '\n')), tests + 1);
 }
 
-TEST(kattis_package, the_same_bytes_on_every_run)
+TEST(kattis_2025_package, tree_follows_the_format)
 {
-    for (const char* layout : {"kattis", "legacy", "flat"}) {
-        const made_package first(layout);
-        const made_package second(layout);
-        EXPECT_EQ(tree_of(first.dir), tree_of(second.dir)) << layout;
+    const made_package package("kattis-2025");
+    const std::string& dir = package.dir;
+    for (const char* required :
+         {"problem.yaml", "statement/problem.en.tex", "statement/problem.en.pdf",
+          "output_validator/build", "output_validator/kattis_main.cpp",
+          "input_validators/kav_validate/build", "submissions/accepted/kav.cpp"}) {
+        EXPECT_TRUE(fs::is_regular_file(dir + "/" + required)) << required;
+    }
+    // The legacy format's places are not there: the newer tools reject them.
+    for (const char* legacy : {"problem_statement", "output_validators", ".timelimit"}) {
+        EXPECT_FALSE(fs::exists(dir + "/" + legacy)) << legacy;
+    }
+    EXPECT_EQ(read_file(dir + "/problem.yaml"), "problem_format_version: 2025-09\n"
+                                                "type: pass-fail\n"
+                                                "name: Kav\n"
+                                                "uuid: 0c5b8f3e-7a4d-4e21-9b6f-3d2a1e8c4f57\n"
+                                                "license: public domain\n"
+                                                "limits:\n"
+                                                "  time_limit: 1.0\n");
+    expect_pdf(dir + "/statement/problem.en.pdf");
+    EXPECT_TRUE(is_executable(dir + "/output_validator/build"));
+    expect_kattis_data(dir);
+    EXPECT_EQ(files_in(dir + "/data/invalid_input", ".in").size(), 9U);
+    EXPECT_TRUE(files_in(dir + "/data/invalid_input", ".ans").empty());
+}
+
+TEST(cms_package, tree_follows_the_italy_yaml_loader)
+{
+    const made_package package("cms");
+    const std::string& dir = package.dir;
+    const std::string task = read_file(dir + "/task.yaml");
+    const std::vector<std::string> inputs = files_in(dir + "/input", ".txt");
+    EXPECT_EQ(task, "name: kav\n"
+                    "title: Kav route\n"
+                    "time_limit: 1.0\n"
+                    "memory_limit: 256\n"
+                    "n_input: " +
+                        std::to_string(inputs.size()) +
+                        "\n"
+                        "public_testcases: \"0,1,2,3\"\n"
+                        "infile: \"\"\n"
+                        "outfile: \"\"\n");
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        EXPECT_TRUE(fs::is_regular_file(dir + "/input/input" + std::to_string(i) + ".txt")) << i;
+        EXPECT_TRUE(fs::is_regular_file(dir + "/output/output" + std::to_string(i) + ".txt")) << i;
+    }
+    EXPECT_TRUE(is_executable(dir + "/check/checker"));
+    EXPECT_EQ(read_file(dir + "/check/checker"), read_file(KAV_CHECK_CMS));
+    expect_pdf(dir + "/statement/statement.pdf");
+    EXPECT_TRUE(fs::is_regular_file(dir + "/sol/kav.cpp"));
+    // The samples come first: public_testcases names them.
+    EXPECT_EQ(read_file(dir + "/input/input0.txt"), "5 1\n2\n");
+
+    // CMS runs check/checker as a comparator: input, correct output, the
+    // contestant's output.
+    const temp_folder work;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const std::string number = std::to_string(i);
+        const std::string input = dir + "/input/input" + number + ".txt";
+        const std::string output = dir + "/output/output" + number + ".txt";
+        const program_result judged =
+            run_program(dir + "/check/checker", {input, output, output}, work.path());
+        EXPECT_EQ(judged.out, "1.0\n") << number;
+        EXPECT_EQ(judged.err, "translate:success\n") << number;
     }
 }
 
-TEST(kattis_package, validators_accept_every_test_and_answer)
+TEST(kav_package, the_same_bytes_on_every_run)
+{
+    for (const char* layout : {"kattis", "kattis-2025", "cms", "legacy", "flat"}) {
+        const made_package first(layout);
+        const made_package second(layout);
+        std::map<std::string, std::string> first_tree = tree_of(first.dir);
+        std::map<std::string, std::string> second_tree = tree_of(second.dir);
+        // The one file that differs by machine: the CMS checker's binary.
+        first_tree.erase("check/checker");
+        second_tree.erase("check/checker");
+        EXPECT_EQ(first_tree, second_tree) << layout;
+    }
+}
+
+TEST(kav_package, no_two_inputs_are_equal)
+{
+    const made_package package("flat");
+    std::map<std::string, std::string> seen;
+    for (const std::string& input : files_in(package.dir, ".in")) {
+        const auto [at, fresh] = seen.emplace(read_file(input), input);
+        EXPECT_TRUE(fresh) << input << " repeats " << at->second;
+    }
+}
+
+// The statement's worked example is sample 1, with the sample's answer.
+TEST(kattis_package, the_statement_shows_sample_1)
 {
     const made_package package("kattis");
+    const std::vector<std::string> samples = files_in(package.dir + "/data/sample", ".in");
+    ASSERT_FALSE(samples.empty());
+    EXPECT_EQ(read_file(samples[0]), "5 1\n2\n");
+    EXPECT_EQ(read_file(without_extension(samples[0]) + ".ans"), "1\n3\n");
+    for (const char* statement :
+         {"/problem_statement/problem.en.tex", "/problem_statement/problem.html"}) {
+        const std::string text = read_file(package.dir + statement);
+        EXPECT_NE(text.find("one shortest answer"), std::string::npos) << statement;
+        EXPECT_NE(text.find("1 3"), std::string::npos) << statement;
+    }
+}
+
+TEST(kav_package, problem_yaml_carries_the_options)
+{
+    const temp_folder folder;
+    const program_result made =
+        run_program(KAV_PACKAGE,
+                    {"--license", "cc by-sa", "--rights-owner", "Jury \"K\"", "--uuid",
+                     "12345678-9abc-def0-1234-56789abcdef0", "--source", "Winter Cup 2026",
+                     "--credits", "A. Setter", "--layout=kattis-2025", "out"},
+                    folder.path());
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(read_file(folder.file("out/problem.yaml")),
+              "problem_format_version: 2025-09\n"
+              "type: pass-fail\n"
+              "name: Kav\n"
+              "uuid: 12345678-9abc-def0-1234-56789abcdef0\n"
+              "credits: \"A. Setter\"\n"
+              "source: \"Winter Cup 2026\"\n"
+              "license: cc by-sa\n"
+              "rights_owner: \"Jury \\\"K\\\"\"\n"
+              "limits:\n"
+              "  time_limit: 1.0\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string named;
+    } refused[] = {
+        {{"--license", "cc0", "out2"}, "--rights-owner is needed with the licence cc0"},
+        {{"--rights-owner", "X", "out2"},
+         "--rights-owner is not allowed with the licence public domain"},
+        {{"--license", "gpl", "out2"}, "unknown licence gpl"},
+        {{"--uuid", "1234", "out2"}, "not a uuid (8-4-4-4-12 hexadecimal digits): 1234"},
+    };
+    for (const auto& c : refused) {
+        expect_diagnosed(run_program(KAV_PACKAGE, c.args, folder.path()),
+                         "kav-package: " + c.named + "\ntry 'kav-package --help'\n", 2);
+        EXPECT_FALSE(fs::exists(folder.file("out2")));
+    }
+}
+
+// The variants a problem package verifier adds to a test, and more; the
+// strict validator rejects each, naming the line and the column.
+struct strict_case {
+    const char* name;
+    const char* instance;
+    const char* line;
+};
+
+// clang-format off
+const strict_case STRICT_CASES[] = {
+    {"blank_added", "5  1\n2\n", "FAIL: Line 1, column 3: one blank, and nothing else, between N and M!\n"},
+    {"blank_at_the_end_of_a_line", "5 1 \n2\n", "FAIL: Line 1, column 4: the line must end here, with a newline alone!\n"},
+    {"newline_added", "5 1\n\n2\n", "FAIL: Line 2, column 1: an empty line!\n"},
+    {"newline_added_at_the_end", "5 1\n2\n\n", "FAIL: Line 3, column 1: nothing may follow the last marked position's line!\n"},
+    {"leading_zero", "5 1\n02\n", "FAIL: Line 2, column 1: a leading zero!\n"},
+    {"sign", "5 1\n+2\n", "FAIL: Line 2, column 1: a number carries no sign!\n"},
+    {"crlf", "5 1\r\n2\r\n", "FAIL: Line 1, column 4: the line must end here, with a newline alone!\n"},
+    {"no_final_newline", "5 1\n2", "FAIL: Line 2, column 2: the file ends without a final newline!\n"},
+    {"out_of_order", "5 2\n3\n2\n", "FAIL: Line 3: marked position 2 is not above the one before!\n"},
+    {"repeated", "5 2\n2\n2\n", "FAIL: Line 3: marked position 2 is not above the one before!\n"},
+    {"tab", "5\t1\n2\n", "FAIL: Line 1, column 2: one blank, and nothing else, between N and M!\n"},
+    {"two_on_a_line", "5 2\n2 3\n", "FAIL: Line 2, column 2: the line must end here, with a newline alone!\n"},
+    {"position_beyond_n", "5 1\n6\n", "FAIL: Line 2: marked position 6 is not within 1 ... N!\n"},
+    {"n_too_large", "100001 0\n", "FAIL: Line 1: N 100001 is not within 0 ... 100000!\n"},
+    {"m_above_n", "2 3\n1\n2\n3\n", "FAIL: Line 1: M 3 is not within 0 ... N!\n"},
+    {"beyond_32_bits", "99999999999 0\n", "FAIL: Line 1, column 10: a number beyond 32 bits!\n"},
+    {"too_few_positions", "5 2\n2\n", "FAIL: Line 3, column 1: the file ends before the M-th marked position!\n"},
+};
+// clang-format on
+
+void PrintTo(const strict_case& c, std::ostream* os) { *os << c.name; }
+
+class strict_validation : public testing::TestWithParam<strict_case> {};
+
+TEST_P(strict_validation, rejects_the_variant)
+{
+    const strict_case& c = GetParam();
+    const temp_folder folder;
+    folder.write("test.in", c.instance);
+    expect_diagnosed(run_program(KAV_VALIDATE, {"--strict", "test.in"}, folder.path()), c.line, 3);
+    const program_result kattis =
+        run_program(KAV_VALIDATE_KATTIS, {}, folder.path(), folder.file("test.in"));
+    EXPECT_EQ(kattis.status, 43);
+    EXPECT_EQ(kattis.err, c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(variants, strict_validation, testing::ValuesIn(STRICT_CASES),
+                         case_name<strict_case>);
+
+// Each Kattis layout's validators, built from the package alone as the judge
+// builds them: every test valid and its answer accepted, every invalid input
+// and variant rejected.
+class kattis_validators : public testing::TestWithParam<const char*> {};
+
+TEST_P(kattis_validators, accept_every_test_and_answer)
+{
+    const bool version_2025 = std::string(GetParam()) == "kattis-2025";
+    const made_package package(GetParam());
     const std::string input_validator =
         build_validator(package.dir + "/input_validators/kav_validate");
-    const std::string output_validator =
-        build_validator(package.dir + "/output_validators/kav_check");
+    const std::string output_validator = build_validator(
+        package.dir + (version_2025 ? "/output_validator" : "/output_validators/kav_check"));
     const temp_folder feedback;
     for (const char* group : {"sample", "secret"}) {
         for (const std::string& input : files_in(package.dir + "/data/" + group, ".in")) {
             const std::string answer = without_extension(input) + ".ans";
             EXPECT_EQ(run_program(input_validator, {}, feedback.path(), input).status, 42) << input;
+            EXPECT_EQ(run_program(KAV_VALIDATE, {"--strict", input}, feedback.path()).status, 0)
+                << input;
             const program_result judged = run_program(
                 output_validator, {input, answer, feedback.path()}, feedback.path(), answer);
             EXPECT_EQ(judged.status, 42) << answer << judged.err;
         }
     }
-    const temp_folder broken;
-    for (const char* instance : {"100001 0\n", "5 1\n9\n", "5 2\n3 3\n", "5"}) {
-        broken.write("broken.in", instance);
-        EXPECT_EQ(run_program(input_validator, {}, broken.path(), broken.file("broken.in")).status,
-                  43)
-            << instance;
+    if (version_2025) {
+        for (const std::string& input : files_in(package.dir + "/data/invalid_input", ".in")) {
+            EXPECT_EQ(run_program(input_validator, {}, feedback.path(), input).status, 43) << input;
+        }
+    }
+    for (const strict_case& c : STRICT_CASES) {
+        feedback.write("variant.in", c.instance);
+        EXPECT_EQ(
+            run_program(input_validator, {}, feedback.path(), feedback.file("variant.in")).status,
+            43)
+            << c.name;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(layouts, kattis_validators, testing::Values("kattis", "kattis-2025"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "kattis" ? "legacy_format"
+                                                                        : "format_2025_09";
+                         });
 
 // Each packaged solution judged on the whole test set by the packaged
 // output validator: the accepted one everywhere, each wrong one somewhere not.
@@ -291,7 +527,7 @@ TEST(kav_package, a_failure_leaves_nothing_behind)
          {"kav-package", "locked", "read_only"}},
         {"read-only DIR",
          {"read_only"},
-         "cannot make read_only/data/sample: Permission denied",
+         "cannot write read_only/problem.yaml: Permission denied",
          {"kav-package", "locked", "read_only"}},
     };
     fs::permissions(folder.path(), fs::perms::others_all, fs::perm_options::add);

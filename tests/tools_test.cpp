@@ -314,12 +314,14 @@ TEST(tools, a_bad_argument_names_itself)
         {KAV_SOLVE, {"--fast"}, "unknown option --fast"},
         {KAV_VALIDATE, {"a.inp", "b.inp"}, "one instance at most: b.inp"},
         {KAV_VALIDATE, {"-q"}, "unknown option -q"},
+#ifdef KAV_PACKAGE
         {KAV_PACKAGE, {}, "DIR is required"},
         {KAV_PACKAGE, {"a", "b"}, "one DIR only, not also b"},
         {KAV_PACKAGE, {"--layout"}, "missing value after --layout"},
         {KAV_PACKAGE, {"--layout=zip", "out"}, "unknown layout zip"},
         {KAV_PACKAGE, {"--bogus", "out"}, "unknown option --bogus"},
         {KAV_PACKAGE, {"-x", "out"}, "unknown option -x"},
+#endif
     };
     for (const bad_argument_case& c : cases) {
         const std::string name = std::filesystem::path(c.program).filename().string();

@@ -42,10 +42,13 @@ void show_usage(const char* usage)
     std::exit(0);
 }
 
-const char* instance_argument(int argc, char** argv, const char* usage)
+const char* instance_argument(int argc, char** argv, const char* usage, bool* strict)
 {
+    constexpr int STRICT_OPTION = VERSION_OPTION + 1;
     const option options[] = {{"help", no_argument, nullptr, 'h'},
                               {"version", no_argument, nullptr, VERSION_OPTION},
+                              {strict != nullptr ? "strict" : "help", no_argument, nullptr,
+                               strict != nullptr ? STRICT_OPTION : 'h'},
                               {nullptr, 0, nullptr, 0}};
     opterr = 0;
     for (int chosen; (chosen = getopt_long(argc, argv, ":h", options, nullptr)) != -1;) {
@@ -54,6 +57,9 @@ const char* instance_argument(int argc, char** argv, const char* usage)
             show_usage(usage);
         case VERSION_OPTION:
             show_version();
+        case STRICT_OPTION:
+            *strict = true;
+            break;
         default:
             bad_option(chosen, argv);
         }

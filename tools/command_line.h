@@ -21,6 +21,7 @@ extern const char* program_name;
 // The tools' usual options, for getopt_long's tables.
 inline constexpr int VERSION_OPTION = 0x100;
 
-// [INSTANCE]: -h, --help, --version and at most one path ("-": standard
+// [--strict] [INSTANCE]: -h, --help, --version, --strict where strict is
+// given (it is set when the option is), and at most one path ("-": standard
 // input); returns the path, "kav.inp" when none is given.
-const char* instance_argument(int argc, char** argv, const char* usage);
+const char* instance_argument(int argc, char** argv, const char* usage, bool* strict = nullptr);

@@ -1,5 +1,6 @@
-// kav-package [--layout kattis|legacy|flat] DIR: writes a ready test set, its
-// answers and (for the Kattis layout) a problem package around it.
+// kav-package [--layout kattis|kattis-2025|cms|legacy|flat] [...] DIR: writes a
+// ready test set, its answers and (for a judge's layout) a problem package
+// around it.
 //
 // Every test is written by kav-gen or by hand, passes kav-validate, is
 // answered by kav-solve, and that answer gets "OK!" from kav-check: the
@@ -14,7 +15,7 @@
 #include <vector>
 
 #include "command_line.h"
-#include "package_files.h"
+#include "package_layouts.h"
 #include "package_output.h"
 #include "package_tests.h"
 #include "standard_streams.h"
@@ -24,34 +25,114 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const USAGE =
-    "usage: kav-package [--layout kattis|legacy|flat] DIR\n"
+    "usage: kav-package [--layout kattis|kattis-2025|cms|legacy|flat] [--license L]\n"
+    "                   [--rights-owner R] [--uuid U] [--source S] [--credits C] DIR\n"
     "Writes a fresh folder DIR (made with its missing parents; one that exists\n"
     "must be empty) with a test set for the task, the same files byte for byte on\n"
     "every run, and an index of the tests (index.txt: name, N, M and the stop\n"
     "count of the answer). It runs kav-gen, kav-validate, kav-solve and kav-check\n"
     "from its own folder. Layouts:\n"
-    "  kattis  a problem package in the legacy Kattis format, which DOMjudge imports\n"
-    "          (the default): problem.yaml, statement, data/sample and data/secret,\n"
-    "          output and input validators, solutions\n"
-    "  legacy  one folder per test with kav.inp and kav.out, for kav-check as it is\n"
-    "  flat    NN.in and NN.ans side by side\n"
+    "  kattis       a problem package in the legacy Kattis format, which DOMjudge\n"
+    "               imports (the default): problem.yaml, .timelimit, the statement\n"
+    "               (LaTeX, PDF, HTML), data/sample and data/secret, output and\n"
+    "               input validators, solutions\n"
+    "  kattis-2025  the same in version 2025-09 of the format (BAPCtools, DOMjudge),\n"
+    "               with data/invalid_input\n"
+    "  cms          a CMS task folder for its italy_yaml loader, with kav-check-cms\n"
+    "               (copied from this program's folder) as check/checker\n"
+    "  legacy       one folder per test with kav.inp and kav.out, for kav-check\n"
+    "  flat         NN.in and NN.ans side by side\n"
+    "problem.yaml of the Kattis layouts:\n"
+    "  --license L       unknown, public domain (the default), cc0, cc by, cc by-sa,\n"
+    "                    educational or permission\n"
+    "  --rights-owner R  who holds the rights; needed for every licence but unknown\n"
+    "                    and public domain, and not allowed with public domain\n"
+    "  --uuid U          another problem's uuid (the default is this problem's own)\n"
+    "  --source S        the contest or source, written as source (none by default)\n"
+    "  --credits C       the authors, written as credits (none by default)\n"
     "  -h, --help     this text\n"
     "      --version  the version\n";
 
-enum class layout { kattis, legacy, flat };
-
 struct options {
     layout chosen = layout::kattis;
+    problem_metadata metadata{"public domain", "", KAV_UUID, "", ""};
     const char* dir = nullptr;
 };
 
+layout layout_named(const char* name)
+{
+    const struct {
+        const char* name;
+        layout chosen;
+    } layouts[] = {{"kattis", layout::kattis},
+                   {"kattis-2025", layout::kattis_2025},
+                   {"cms", layout::cms},
+                   {"legacy", layout::legacy},
+                   {"flat", layout::flat}};
+    for (const auto& entry : layouts) {
+        if (std::strcmp(name, entry.name) == 0) {
+            return entry.chosen;
+        }
+    }
+    bad_argument("unknown layout ", name);
+}
+
+bool is_license(const std::string& name)
+{
+    for (const char* license :
+         {"unknown", "public domain", "cc0", "cc by", "cc by-sa", "educational", "permission"}) {
+        if (name == license) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// 8-4-4-4-12 hexadecimal digits.
+bool is_uuid(const std::string& text)
+{
+    if (text.size() != 36) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        const char c = text[i];
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (dash ? c != '-' : !hex) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Text for problem.yaml: one line, printable.
+const char* one_line(const char* option, const char* text)
+{
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (static_cast<unsigned char>(*c) < 32) {
+            bad_argument(option, " takes one line of text");
+        }
+    }
+    if (*text == '\0') {
+        bad_argument(option, " takes a text that is not empty");
+    }
+    return text;
+}
+
 options parse_options(int argc, char** argv)
 {
+    enum : int { LICENSE = 0x200, RIGHTS_OWNER, UUID, SOURCE, CREDITS };
     const option long_options[] = {{"layout", required_argument, nullptr, 'l'},
+                                   {"license", required_argument, nullptr, LICENSE},
+                                   {"rights-owner", required_argument, nullptr, RIGHTS_OWNER},
+                                   {"uuid", required_argument, nullptr, UUID},
+                                   {"source", required_argument, nullptr, SOURCE},
+                                   {"credits", required_argument, nullptr, CREDITS},
                                    {"help", no_argument, nullptr, 'h'},
                                    {"version", no_argument, nullptr, VERSION_OPTION},
                                    {nullptr, 0, nullptr, 0}};
     options chosen;
+    problem_metadata& metadata = chosen.metadata;
     opterr = 0;
     for (int given; (given = getopt_long(argc, argv, ":h", long_options, nullptr)) != -1;) {
         switch (given) {
@@ -61,19 +142,39 @@ options parse_options(int argc, char** argv)
         case VERSION_OPTION:
             show_version();
         case 'l':
-            if (std::strcmp(optarg, "kattis") == 0) {
-                chosen.chosen = layout::kattis;
-            } else if (std::strcmp(optarg, "legacy") == 0) {
-                chosen.chosen = layout::legacy;
-            } else if (std::strcmp(optarg, "flat") == 0) {
-                chosen.chosen = layout::flat;
-            } else {
-                bad_argument("unknown layout ", optarg);
+            chosen.chosen = layout_named(optarg);
+            break;
+        case LICENSE:
+            if (!is_license(optarg)) {
+                bad_argument("unknown licence ", optarg);
             }
+            metadata.license = optarg;
+            break;
+        case RIGHTS_OWNER:
+            metadata.rights_owner = one_line("--rights-owner", optarg);
+            break;
+        case UUID:
+            if (!is_uuid(optarg)) {
+                bad_argument("not a uuid (8-4-4-4-12 hexadecimal digits): ", optarg);
+            }
+            metadata.uuid = optarg;
+            break;
+        case SOURCE:
+            metadata.source = one_line("--source", optarg);
+            break;
+        case CREDITS:
+            metadata.credits = one_line("--credits", optarg);
             break;
         default:
             bad_option(given, argv);
         }
+    }
+    const bool owner_needed = metadata.license != "unknown" && metadata.license != "public domain";
+    if (owner_needed && metadata.rights_owner.empty()) {
+        bad_argument("--rights-owner is needed with the licence ", metadata.license.c_str());
+    }
+    if (metadata.license == "public domain" && !metadata.rights_owner.empty()) {
+        bad_argument("--rights-owner is not allowed with the licence public domain");
     }
     if (optind == argc) {
         bad_argument("DIR is required");
@@ -86,14 +187,6 @@ options parse_options(int argc, char** argv)
     }
     chosen.dir = argv[optind];
     return chosen;
-}
-
-std::string numbered(std::size_t number, std::size_t total)
-{
-    const int width = total < 100 ? 2 : 3;
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*zu", width, number);
-    return text;
 }
 
 // The folder of this program: its sibling tools are there.
@@ -114,9 +207,8 @@ int main(int argc, char** argv)
     program_name = "kav-package";
     prepare_standard_streams();
     const options given = parse_options(argc, argv);
-    const layout chosen = given.chosen;
     const fs::path tools = tools_folder(argv[0]);
-    check_tools(tools);
+    check_tools(tools, given.chosen == layout::cms);
     const fs::path root = given.dir;
     prepare_package_folder(root);
 
@@ -126,54 +218,13 @@ int main(int argc, char** argv)
         tests.push_back(make_test(plan, tools, work));
     }
     remove_work_folder();
-
-    std::string index = "test name N M stops\n";
-    std::size_t samples = 0;
-    std::size_t secrets = 0;
-    for (const made_test& test : tests) {
-        (test.plan.sample ? samples : secrets) += 1;
-    }
-    std::size_t sample_number = 0;
-    std::size_t secret_number = 0;
-    std::size_t number = 0;
-    for (const made_test& test : tests) {
-        std::string entry;
-        switch (chosen) {
-        case layout::kattis: {
-            const bool sample = test.plan.sample;
-            const std::string stem =
-                sample ? numbered(++sample_number, samples) + "_" + test.plan.name
-                       : numbered(++secret_number, secrets) + "_" + test.plan.name;
-            const fs::path group = root / "data" / (sample ? "sample" : "secret");
-            write_file(group / (stem + ".in"), test.instance);
-            write_file(group / (stem + ".ans"), test.answer);
-            entry = std::string(sample ? "data/sample/" : "data/secret/") + stem;
-            break;
-        }
-        case layout::legacy: {
-            const std::string folder = numbered(++number, tests.size()) + "_" + test.plan.name;
-            write_file(root / folder / "kav.inp", test.instance);
-            write_file(root / folder / "kav.out", test.answer);
-            entry = folder;
-            break;
-        }
-        case layout::flat: {
-            const std::string stem = numbered(++number, tests.size());
-            write_file(root / (stem + ".in"), test.instance);
-            write_file(root / (stem + ".ans"), test.answer);
-            entry = stem;
-            break;
-        }
-        }
-        index += entry + " " + test.plan.name + " " + std::to_string(test.n) + " " +
-                 std::to_string(test.m) + " " + std::to_string(test.stops) + "\n";
-    }
-    if (chosen == layout::kattis) {
-        for (std::size_t i = 0; i < PACKAGE_FILE_COUNT; ++i) {
-            write_file(root / PACKAGE_FILES[i].path, PACKAGE_FILES[i].content,
-                       PACKAGE_FILES[i].executable);
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (tests[i].instance == tests[j].instance) {
+                failure(tests[i].plan.name + " repeats " + tests[j].plan.name);
+            }
         }
     }
-    write_file(root / "index.txt", index);
+    write_layout(given.chosen, given.metadata, root, tests, tools);
     return 0;
 }

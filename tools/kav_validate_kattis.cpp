@@ -1,7 +1,8 @@
-// kav-validate-kattis < INPUT: kav-validate as an input validator of the
-// Kattis problem package format: the test on standard input, exit status 42
-// for a proper test and 43 otherwise, with the problem on standard error. A
-// test that cannot be read at all is the validator's failure, status 1.
+// kav-validate-kattis < INPUT: kav-validate --strict as an input validator of
+// the Kattis problem package format: the test on standard input, exit status
+// 42 for a proper test in the exact format and 43 otherwise, with the problem
+// on standard error. A test that cannot be read at all is the validator's
+// failure, status 1.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,14 +11,16 @@
 #include "input_file.h"
 #include "instance_validation.h"
 #include "standard_streams.h"
+#include "strict_format.h"
 #include "version.h"
 
 namespace {
 
 const char* const USAGE =
     "usage: kav-validate-kattis [ARGUMENTS...] < INPUT\n"
-    "Checks that the instance on standard input is a proper test, as kav-validate\n"
-    "does: exit status 42 if it is, 43 if it is not, with kav-validate's line on\n"
+    "Checks that the instance on standard input is a proper test in the exact\n"
+    "format, as kav-validate --strict does: exit status 42 if it is, 43 if it is\n"
+    "not, with kav-validate's line (the line and column of the fault) on\n"
     "standard error; 1 when standard input is closed or cannot be read (a folder,\n"
     "say). Arguments are accepted and ignored.\n";
 
@@ -58,6 +61,6 @@ int main(int argc, char** argv)
         fail(UNREADABLE_TEST);
     }
     attach_input(instance, stdin, {&UNREADABLE_TEST, INSTANCE_VERDICTS.bad_integer});
-    validate_instance(instance);
+    validate_strict_instance(instance);
     return PROPER_TEST;
 }

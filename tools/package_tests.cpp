@@ -99,15 +99,28 @@ std::vector<planned_test> test_set()
             if (marks.empty()) {
                 name += "_none";
             }
-            tests.push_back({name, false, marks_text(n, marks), {}});
+            // A sample may hold the same line already: no test repeats another.
+            const std::string instance = marks_text(n, marks);
+            bool repeated = false;
+            for (const planned_test& earlier : tests) {
+                repeated = repeated || earlier.instance == instance;
+            }
+            if (!repeated) {
+                tests.push_back({name, false, instance, {}});
+            }
         }
     }
     // Shapes that trap plausible wrong solutions: the mark where a step
     // starts, a step of 5, the last step to the goal.
-    for (const char* run : {"1", "2", "3", "4", "7"}) {
+    // Between single free positions, a run of up to 3 marks is crossed in
+    // one step; a run of 4 or more only in steps of 1.
+    for (const int run : {1, 2, 3, 4, 7}) {
+        const std::string marks = std::to_string(run);
         tests.push_back(
-            {std::string("runs_of_") + run + "_marks_force_unit_steps", false, "",
-             generator(1000, {"--pattern", "blocks", "--free-run", "1", "--marked-run", run})});
+            {"runs_of_" + marks +
+                 (run <= 3 ? "_marks_crossed_in_one_step" : "_marks_force_unit_steps"),
+             false, "",
+             generator(1000, {"--pattern", "blocks", "--free-run", "1", "--marked-run", marks})});
     }
     tests.push_back(
         {"blocks_of_3_free_and_2_marked", false, "",
@@ -136,7 +149,8 @@ std::vector<planned_test> test_set()
     } random_lines[] = {
         {10, {"0.2", "0.5", "0.8"}},
         {1000, {"0.1", "0.3", "0.5", "0.7", "0.9"}},
-        {100000, {"0.1", "0.5", "0.9"}},
+        // Half marked at N = 100000 is among the largest tests.
+        {100000, {"0.1", "0.9"}},
     };
     for (const auto& line : random_lines) {
         for (const char* density : line.densities) {
@@ -184,7 +198,7 @@ made_test make_test(const planned_test& plan, const fs::path& tools, const fs::p
         test.instance = generated.out;
     }
     write_file(work / "kav.inp", test.instance);
-    if (run_tool(tools / "kav-validate", {"kav.inp"}, work).status != 0) {
+    if (run_tool(tools / "kav-validate", {"--strict", "kav.inp"}, work).status != 0) {
         failure("kav-validate rejects " + plan.name);
     }
     const tool_result solved = run_tool(tools / "kav-solve", {"kav.inp"}, work);
@@ -204,9 +218,13 @@ made_test make_test(const planned_test& plan, const fs::path& tools, const fs::p
     return test;
 }
 
-void check_tools(const fs::path& tools)
+void check_tools(const fs::path& tools, bool with_cms_checker)
 {
-    for (const char* tool : {"kav-gen", "kav-validate", "kav-solve", "kav-check"}) {
+    for (const char* tool :
+         {"kav-gen", "kav-validate", "kav-solve", "kav-check", "kav-check-cms"}) {
+        if (!with_cms_checker && std::strcmp(tool, "kav-check-cms") == 0) {
+            continue;
+        }
         const fs::path path = tools / tool;
         if (access(path.c_str(), X_OK) != 0) {
             failure(std::string("cannot run ") + tool + ", which it runs from its own folder: " +

@@ -31,8 +31,8 @@ struct made_test {
 std::vector<planned_test> test_set();
 
 // Fails, naming the program, unless every tool that make_test runs is in
-// tools and can be run.
-void check_tools(const std::filesystem::path& tools);
+// tools and can be run, and kav-check-cms too when the layout copies it.
+void check_tools(const std::filesystem::path& tools, bool with_cms_checker);
 
 // Makes and proves one test in the folder work.
 made_test make_test(const planned_test& plan, const std::filesystem::path& tools,

@@ -1,0 +1,250 @@
+#include "package_layouts.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "package_files.h"
+#include "package_output.h"
+#include "statement.h"
+
+namespace fs = std::filesystem;
+
+const invalid_test INVALID_TESTS[] = {
+    {"blank_added", "5  1\n2\n"},
+    {"blank_at_the_end_of_a_line", "5 1 \n2\n"},
+    {"newline_added", "5 1\n\n2\n"},
+    {"leading_zero", "5 1\n02\n"},
+    {"sign", "5 1\n+2\n"},
+    {"crlf_line_ends", "5 1\r\n2\r\n"},
+    {"no_final_newline", "5 1\n2"},
+    {"positions_out_of_order", "5 2\n3\n2\n"},
+    {"position_repeated", "5 2\n2\n2\n"},
+};
+const std::size_t INVALID_TEST_COUNT = sizeof INVALID_TESTS / sizeof INVALID_TESTS[0];
+
+namespace {
+
+// The accepted solution takes about 0.03 s on the largest tests, plain
+// CPython about 0.17 s.
+constexpr const char* TIME_LIMIT_SECONDS = "1";
+constexpr int CMS_MEMORY_LIMIT_MIB = 256;
+
+// A line of index.txt: where the test is, its name, N, M and the stop count
+// of its answer.
+std::string index_line(const std::string& entry, const made_test& test)
+{
+    return entry + " " + test.plan.name + " " + std::to_string(test.n) + " " +
+           std::to_string(test.m) + " " + std::to_string(test.stops) + "\n";
+}
+
+std::string numbered(std::size_t number, std::size_t total)
+{
+    const int width = total < 100 ? 2 : 3;
+    char text[24];
+    std::snprintf(text, sizeof text, "%0*zu", width, number);
+    return text;
+}
+
+// A YAML scalar in double quotes, for text a setter gave.
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string metadata_lines(const problem_metadata& metadata)
+{
+    std::string yaml = "uuid: " + metadata.uuid + "\n";
+    if (!metadata.credits.empty()) {
+        yaml += "credits: " + quoted(metadata.credits) + "\n";
+    }
+    if (!metadata.source.empty()) {
+        yaml += "source: " + quoted(metadata.source) + "\n";
+    }
+    yaml += "license: " + metadata.license + "\n";
+    if (!metadata.rights_owner.empty()) {
+        yaml += "rights_owner: " + quoted(metadata.rights_owner) + "\n";
+    }
+    return yaml;
+}
+
+// The embedded files of one part (their paths start with part, a folder's
+// name and its slash), written under folder with that part's name taken off.
+void write_part(const char* part, const fs::path& folder)
+{
+    const std::size_t length = std::strlen(part);
+    for (std::size_t i = 0; i < PACKAGE_FILE_COUNT; ++i) {
+        const package_file& file = PACKAGE_FILES[i];
+        if (std::strncmp(file.path, part, length) == 0) {
+            write_file(folder / (file.path + length), file.content, file.executable);
+        }
+    }
+}
+
+// A program folder as the Kattis formats build it: the sources of part, and
+// the build script that makes `run` of them.
+void write_program(const char* part, const fs::path& folder)
+{
+    write_part(part, folder);
+    for (std::size_t i = 0; i < PACKAGE_FILE_COUNT; ++i) {
+        if (std::strcmp(PACKAGE_FILES[i].path, "build") == 0) {
+            write_file(folder / "build", PACKAGE_FILES[i].content, true);
+        }
+    }
+}
+
+// The tests as the Kattis formats hold them: data/sample/ and data/secret/,
+// .in beside .ans, numbered within their group.
+std::string write_kattis_data(const fs::path& root, const std::vector<made_test>& tests)
+{
+    std::size_t totals[2] = {0, 0};
+    for (const made_test& test : tests) {
+        ++totals[test.plan.sample ? 0 : 1];
+    }
+    std::size_t numbers[2] = {0, 0};
+    std::string index;
+    for (const made_test& test : tests) {
+        const int group = test.plan.sample ? 0 : 1;
+        const std::string folder = group == 0 ? "data/sample/" : "data/secret/";
+        const std::string stem = numbered(++numbers[group], totals[group]) + "_" + test.plan.name;
+        write_file(root / (folder + stem + ".in"), test.instance);
+        write_file(root / (folder + stem + ".ans"), test.answer);
+        index += index_line(folder + stem, test);
+    }
+    return index;
+}
+
+void write_submissions(const fs::path& root) { write_part("submissions/", root / "submissions"); }
+
+std::string write_kattis(const problem_metadata& metadata, const fs::path& root,
+                         const std::vector<made_test>& tests)
+{
+    write_file(root / "problem.yaml",
+               "# The route task \"kav\", judged by kav-check's own code (output_validators/).\n"
+               "name: Kav\n" +
+                   metadata_lines(metadata) + "validation: custom\n");
+    write_file(root / ".timelimit", std::string(TIME_LIMIT_SECONDS) + "\n");
+    write_file(root / "problem_statement/problem.en.tex", statement_tex());
+    write_file(root / "problem_statement/problem.pdf", statement_pdf());
+    write_file(root / "problem_statement/problem.html", statement_html());
+    write_program("output_validator/", root / "output_validators/kav_check");
+    write_program("input_validator/", root / "input_validators/kav_validate");
+    write_submissions(root);
+    return write_kattis_data(root, tests);
+}
+
+std::string write_kattis_2025(const problem_metadata& metadata, const fs::path& root,
+                              const std::vector<made_test>& tests)
+{
+    write_file(root / "problem.yaml", "problem_format_version: 2025-09\n"
+                                      "type: pass-fail\n"
+                                      "name: Kav\n" +
+                                          metadata_lines(metadata) +
+                                          "limits:\n  time_limit: " + TIME_LIMIT_SECONDS + ".0\n");
+    write_file(root / "statement/problem.en.tex", statement_tex());
+    write_file(root / "statement/problem.en.pdf", statement_pdf());
+    write_program("output_validator/", root / "output_validator");
+    write_program("input_validator/", root / "input_validators/kav_validate");
+    write_submissions(root);
+    std::string index = write_kattis_data(root, tests);
+    for (std::size_t i = 0; i < INVALID_TEST_COUNT; ++i) {
+        const std::string stem = "data/invalid_input/" + numbered(i + 1, INVALID_TEST_COUNT) + "_" +
+                                 INVALID_TESTS[i].name;
+        write_file(root / (stem + ".in"), INVALID_TESTS[i].instance);
+        index += stem + " " + INVALID_TESTS[i].name + " invalid\n";
+    }
+    return index;
+}
+
+std::string write_cms(const fs::path& root, const std::vector<made_test>& tests,
+                      const fs::path& tools)
+{
+    std::string public_testcases;
+    std::string index;
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+        const made_test& test = tests[i];
+        const std::string number = std::to_string(i);
+        if (test.plan.sample) {
+            public_testcases += (public_testcases.empty() ? "" : ",") + number;
+        }
+        write_file(root / ("input/input" + number + ".txt"), test.instance);
+        write_file(root / ("output/output" + number + ".txt"), test.answer);
+        index += index_line("input/input" + number + ".txt", test);
+    }
+    // Standard input and output ("" for infile and outfile); the checker
+    // compares through check/checker.
+    write_file(root / "task.yaml", "name: kav\n"
+                                   "title: Kav route\n"
+                                   "time_limit: " +
+                                       std::string(TIME_LIMIT_SECONDS) + ".0\n" +
+                                       "memory_limit: " + std::to_string(CMS_MEMORY_LIMIT_MIB) +
+                                       "\n" + "n_input: " + std::to_string(tests.size()) + "\n" +
+                                       "public_testcases: \"" + public_testcases + "\"\n" +
+                                       "infile: \"\"\noutfile: \"\"\n");
+    std::error_code error;
+    fs::create_directories(root / "check", error);
+    if (error || !fs::copy_file(tools / "kav-check-cms", root / "check/checker", error)) {
+        failure("cannot copy " + (tools / "kav-check-cms").string() + " into check/checker", error);
+    }
+    write_file(root / "statement/statement.pdf", statement_pdf());
+    write_part("submissions/accepted/", root / "sol");
+    return index;
+}
+
+std::string write_legacy(const fs::path& root, const std::vector<made_test>& tests)
+{
+    std::string index;
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+        const made_test& test = tests[i];
+        const std::string folder = numbered(i + 1, tests.size()) + "_" + test.plan.name;
+        write_file(root / folder / "kav.inp", test.instance);
+        write_file(root / folder / "kav.out", test.answer);
+        index += index_line(folder, test);
+    }
+    return index;
+}
+
+std::string write_flat(const fs::path& root, const std::vector<made_test>& tests)
+{
+    std::string index;
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+        const made_test& test = tests[i];
+        const std::string stem = numbered(i + 1, tests.size());
+        write_file(root / (stem + ".in"), test.instance);
+        write_file(root / (stem + ".ans"), test.answer);
+        index += index_line(stem, test);
+    }
+    return index;
+}
+
+}  // namespace
+
+void write_layout(layout chosen, const problem_metadata& metadata, const fs::path& root,
+                  const std::vector<made_test>& tests, const fs::path& tools)
+{
+    std::string index = "test name N M stops\n";
+    switch (chosen) {
+    case layout::kattis:
+        index += write_kattis(metadata, root, tests);
+        break;
+    case layout::kattis_2025:
+        index += write_kattis_2025(metadata, root, tests);
+        break;
+    case layout::cms:
+        index += write_cms(root, tests, tools);
+        break;
+    case layout::legacy:
+        index += write_legacy(root, tests);
+        break;
+    case layout::flat:
+        index += write_flat(root, tests);
+        break;
+    }
+    write_file(root / "index.txt", index);
+}
