@@ -2,6 +2,9 @@
 // forms, and one line that names a bad argument.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+
 // The program's name in its messages; set first thing in main.
 extern const char* program_name;
 
@@ -17,6 +20,25 @@ extern const char* program_name;
 // The usage, a printf format of one integer (the largest N), on standard
 // output; exit status 0.
 [[noreturn]] void show_usage(const char* usage);
+
+// A word an option takes, and what it stands for.
+template <class value> struct named_value {
+    const char* name;
+    value stands_for;
+};
+
+// What name stands for in the table; any other word is a bad argument,
+// "UNKNOWN NAME".
+template <class value, std::size_t count>
+value value_named(const char* name, const named_value<value> (&table)[count], const char* unknown)
+{
+    for (const named_value<value>& entry : table) {
+        if (std::strcmp(name, entry.name) == 0) {
+            return entry.stands_for;
+        }
+    }
+    bad_argument(unknown, name);
+}
 
 // The tools' usual options, for getopt_long's tables.
 inline constexpr int VERSION_OPTION = 0x100;

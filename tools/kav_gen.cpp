@@ -86,20 +86,12 @@ double parse_density(const char* text)
 
 pattern parse_pattern(const char* text)
 {
-    const struct {
-        const char* name;
-        pattern kind;
-    } names[] = {{"random", pattern::random},
-                 {"none", pattern::none},
-                 {"all", pattern::all},
-                 {"blocks", pattern::blocks},
-                 {"alternate", pattern::alternate}};
-    for (const auto& entry : names) {
-        if (std::strcmp(text, entry.name) == 0) {
-            return entry.kind;
-        }
-    }
-    bad_argument("unknown pattern: ", text);
+    const named_value<pattern> names[] = {{"random", pattern::random},
+                                          {"none", pattern::none},
+                                          {"all", pattern::all},
+                                          {"blocks", pattern::blocks},
+                                          {"alternate", pattern::alternate}};
+    return value_named(text, names, "unknown pattern: ");
 }
 
 options parse_options(int argc, char** argv)

@@ -61,20 +61,12 @@ struct options {
 
 layout layout_named(const char* name)
 {
-    const struct {
-        const char* name;
-        layout chosen;
-    } layouts[] = {{"kattis", layout::kattis},
-                   {"kattis-2025", layout::kattis_2025},
-                   {"cms", layout::cms},
-                   {"legacy", layout::legacy},
-                   {"flat", layout::flat}};
-    for (const auto& entry : layouts) {
-        if (std::strcmp(name, entry.name) == 0) {
-            return entry.chosen;
-        }
-    }
-    bad_argument("unknown layout ", name);
+    const named_value<layout> layouts[] = {{"kattis", layout::kattis},
+                                           {"kattis-2025", layout::kattis_2025},
+                                           {"cms", layout::cms},
+                                           {"legacy", layout::legacy},
+                                           {"flat", layout::flat}};
+    return value_named(name, layouts, "unknown layout ");
 }
 
 bool is_license(const std::string& name)
