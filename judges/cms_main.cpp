@@ -24,7 +24,8 @@ constexpr int EVALUATION_FAILURE_STATUS = 1;
 void end_run(const verdict& judged)
 {
     const judge_outcome outcome = outcome_of(judged);
-    const judge_text line = line_of(judged);
+    // One line, as CMS shows one: kav-check's text, then its short form.
+    const judge_text line = briefly_explained_line_of(judged, explain_briefly(facts_of(judged)));
     if (outcome == judge_outcome::judge_error) {
         std::fputs(line.text, stderr);
         std::exit(EVALUATION_FAILURE_STATUS);

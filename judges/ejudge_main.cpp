@@ -15,7 +15,8 @@ const char* const USAGE =
     "Judges the contestant's OUTPUT for the instance INPUT, after the jury's ANSWER\n"
     "when it is given and not blank, as an ejudge checker. Exit status 0 accepted,\n"
     "5 wrong answer, 4 presentation error, 6 check failed (the test or the jury is\n"
-    "at fault); the verdict line on standard output. Arguments after ANSWER (the\n"
+    "at fault); the verdict line on standard output, then what the checker saw.\n"
+    "Arguments after ANSWER (the\n"
     "info file, the tgz folders) are accepted and ignored; no file is written.\n";
 
 constexpr int EJUDGE_ACCEPTED = 0;
@@ -42,7 +43,8 @@ int status_of(judge_outcome outcome)
 
 void end_run(const verdict& judged)
 {
-    const judge_text line = line_of(judged);
+    const judge_text line =
+        explained_line_of(judged, explain(facts_of(judged), reader::jury, true, false));
     if (std::fputs(line.text, stdout) < 0 || std::fflush(stdout) != 0) {
         std::exit(EJUDGE_CHECK_FAILED);
     }

@@ -54,7 +54,7 @@ judge_outcome outcome_of(const verdict& judged)
     return judge_outcome::wrong_answer;
 }
 
-judge_text message_of(const verdict& judged)
+judge_text message_of(const verdict& judged, const explanation& brief)
 {
     judge_text message{};
     const bool jury = now_judging == judged_answer::jury;
@@ -63,6 +63,10 @@ judge_text message_of(const verdict& judged)
         std::strcpy(message.text, "jury's answer: ");
     }
     copy_message(judged.line, message.text + lead, sizeof message.text - lead);
+    if (brief.text[0] != '\0') {
+        const std::size_t length = std::strlen(message.text);
+        std::snprintf(message.text + length, sizeof message.text - length, " %s", brief.text);
+    }
     return message;
 }
 
@@ -72,9 +76,28 @@ judge_text line_of(const verdict& judged)
     if (now_judging == judged_answer::jury && judged.kind != verdict_kind::accepted) {
         // Room for the prefix and the newline: the message is cut short first.
         constexpr int ROOM = static_cast<int>(sizeof line.text) - 8;
-        std::snprintf(line.text, sizeof line.text, "FAIL: %.*s\n", ROOM, message_of(judged).text);
+        std::snprintf(line.text, sizeof line.text, "FAIL: %.*s\n", ROOM,
+                      message_of(judged, explanation{}).text);
     } else {
         std::snprintf(line.text, sizeof line.text, "%s", judged.line);
+    }
+    return line;
+}
+
+judge_text explained_line_of(const verdict& judged, const explanation& explained)
+{
+    judge_text line = line_of(judged);
+    const std::size_t length = std::strlen(line.text);
+    std::snprintf(line.text + length, sizeof line.text - length, "%s", explained.text);
+    return line;
+}
+
+judge_text briefly_explained_line_of(const verdict& judged, const explanation& brief)
+{
+    judge_text line = line_of(judged);
+    const std::size_t length = std::strcspn(line.text, "\n");
+    if (brief.text[0] != '\0') {
+        std::snprintf(line.text + length, sizeof line.text - length, " %s\n", brief.text);
     }
     return line;
 }
@@ -88,21 +111,18 @@ void judge_files(const judged_files& files)
     // one is not consulted. Any other must be accepted, or the test is broken.
     if (files.jury != nullptr) {
         now_judging = judged_answer::jury;
-        open_input(jury_answer, files.jury, ANSWER_VERDICTS);
+        open_answer(jury_answer, files.jury);
         if (!only_whitespace_left(jury_answer)) {
             judge_answer(jury_answer, n);
         }
     }
 
     now_judging = judged_answer::contestant;
-    if (files.contestant != nullptr) {
-        open_input(contestant_answer, files.contestant, ANSWER_VERDICTS);
-    } else if (files.standard_input_closed) {
+    if (files.contestant == nullptr && files.standard_input_closed) {
         now_judging = judged_answer::none;
         fail(STANDARD_INPUT_CLOSED);
-    } else {
-        attach_input(contestant_answer, stdin, ANSWER_VERDICTS);
     }
+    open_answer(contestant_answer, files.contestant);
     if (files.skip_byte_order_mark) {
         skip_byte_order_mark(contestant_answer.source);
     }

@@ -4,6 +4,7 @@
 // judge expects.
 #pragma once
 
+#include "explanation.h"
 #include "fail.h"
 
 // Whose answer the run is judging; a verdict concerns that one.
@@ -18,15 +19,20 @@ enum class judge_outcome { accepted, wrong_answer, bad_output_format, judge_erro
 judge_outcome outcome_of(const verdict& judged);
 
 struct judge_text {
-    char text[MAX_VERDICT_LINE + 32];
+    char text[MAX_VERDICT_LINE + 32 + EXPLANATION_SIZE];
 };
 
 // kav-check's line without its "ERROR: " or "FAIL: " and without its
-// newline, after "jury's answer: " when it judges the jury's answer.
-judge_text message_of(const verdict& judged);
+// newline, after "jury's answer: " when it judges the jury's answer; then,
+// after a blank, the explanation's short form when it has one.
+judge_text message_of(const verdict& judged, const explanation& brief);
 // kav-check's line as it prints it, or "FAIL: jury's answer: ...\n" when it
 // judges the jury's answer.
 judge_text line_of(const verdict& judged);
+// The same line, then the explanation.
+judge_text explained_line_of(const verdict& judged, const explanation& explained);
+// The line with the explanation's short form before its newline.
+judge_text briefly_explained_line_of(const verdict& judged, const explanation& brief);
 
 // The files of one judgement, as the judge names them.
 struct judged_files {

@@ -16,8 +16,10 @@ const char* const USAGE =
     "jury's JUDGE_ANSWER (unless it is blank), as a Kattis output validator. Exit\n"
     "status 42 accepted, 43 wrong answer, 1 judge error (a broken test or jury\n"
     "answer, a feedback folder that cannot be written). The verdict line goes to\n"
-    "FEEDBACK_DIR/judgemessage.txt, a judge error's to FEEDBACK_DIR/judgeerror.txt\n"
-    "too. Further arguments are accepted and ignored.\n";
+    "FEEDBACK_DIR/judgemessage.txt with what the checker saw, a judge error's to\n"
+    "FEEDBACK_DIR/judgeerror.txt too; a rejection's to FEEDBACK_DIR/teammessage.txt\n"
+    "with what describes the team's own answer. Further arguments are accepted and\n"
+    "ignored.\n";
 
 constexpr int KATTIS_ACCEPTED = 42;
 constexpr int KATTIS_WRONG_ANSWER = 43;
@@ -46,10 +48,20 @@ void end_run(const verdict& judged)
     const judge_outcome outcome = outcome_of(judged);
     const judge_text line = line_of(judged);
     const bool judge_error = outcome == judge_outcome::judge_error;
+    const bool rejected = !judge_error && outcome != judge_outcome::accepted;
+    // The jury reads everything; the team, on the judges that show it, only
+    // what describes its own answer.
+    const rejection_facts facts = facts_of(judged);
+    const judge_text for_jury =
+        explained_line_of(judged, explain(facts, reader::jury, true, false));
     // DOMjudge appends standard error to the feedback: it stays empty
     // whenever the feedback folder holds the line.
-    if (!write_feedback("judgemessage.txt", line.text) ||
-        (judge_error && !write_feedback("judgeerror.txt", line.text))) {
+    if (!write_feedback("judgemessage.txt", for_jury.text) ||
+        (judge_error && !write_feedback("judgeerror.txt", line.text)) ||
+        (rejected &&
+         !write_feedback(
+             "teammessage.txt",
+             explained_line_of(judged, explain(facts, reader::team, true, false)).text))) {
         std::fprintf(stderr, "kav-check-kattis: cannot write the feedback in %s\n%s", feedback_dir,
                      line.text);
         std::exit(KATTIS_JUDGE_ERROR);

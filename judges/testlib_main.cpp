@@ -47,7 +47,7 @@ outcome_form form_of(judge_outcome outcome)
     return {"FAIL ", "fail", FAILURE_STATUS};
 }
 
-constexpr std::size_t MAX_MESSAGE = sizeof(judge_text::text) + 64;
+constexpr std::size_t MAX_MESSAGE = sizeof(judge_text::text);
 // Every byte of a message may grow to "&quot;".
 constexpr std::size_t MAX_RESULT = 6 * MAX_MESSAGE + 128;
 
@@ -97,7 +97,8 @@ void end_run(const verdict& judged)
         std::snprintf(message, sizeof message, "%d stop%s", judged.stops,
                       judged.stops == 1 ? "" : "s");
     } else {
-        std::snprintf(message, sizeof message, "%s", message_of(judged).text);
+        std::snprintf(message, sizeof message, "%s",
+                      message_of(judged, explain_briefly(facts_of(judged))).text);
     }
     if (result_path != nullptr) {
         char result[MAX_RESULT];

@@ -7,7 +7,7 @@ namespace {
 
 [[noreturn]] void end_with(const verdict_text& text, int first, int second, std::int32_t stops)
 {
-    verdict judged{text.kind, {}, stops};
+    verdict judged{text.kind, {}, stops, &text, first, second};
     std::snprintf(judged.line, sizeof judged.line, text.format, first, second);
     end_run(judged);
 }

@@ -12,9 +12,16 @@ struct verdict {
     verdict_kind kind;
     char line[MAX_VERDICT_LINE];  // the whole line, with its newline
     std::int32_t stops;           // of an accepted answer, its stop count
+    // Which line it is, and the integers it was given (a line may take fewer
+    // than it is given): what an explanation of the verdict starts from.
+    const verdict_text* text;
+    int first;
+    int second;
 };
 
-// Formats the verdict with the given integers and ends the run with it.
+// Formats the verdict with the given integers and ends the run with it. A
+// verdict whose line shows fewer integers may still carry them for its
+// explanation: the step number of a stop that could not be read, say.
 [[noreturn]] void fail(const verdict_text& text, int first = 0, int second = 0);
 // Ends the run with "OK!\n" for an answer of the given stop count.
 [[noreturn]] void accept(std::int32_t stops);

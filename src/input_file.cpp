@@ -16,18 +16,18 @@ void attach_input(input_file& file, std::FILE* stream, const file_verdicts& verd
     attach_int_source(file.source, stream, file.buffer, sizeof file.buffer);
 }
 
-void fail_read(const input_file& file, read_result result, const verdict_text& at_end)
+void fail_read(const input_file& file, read_result result, const verdict_text& at_end, int number)
 {
     switch (result) {
     case read_result::end_of_file:
-        fail(at_end);
+        fail(at_end, number);
     case read_result::bad_token:
-        fail(*file.verdicts.bad_integer);
+        fail(*file.verdicts.bad_integer, number);
     case read_result::integer:
     case read_result::read_error:
         break;
     }
-    fail(*file.verdicts.unreadable);
+    fail(*file.verdicts.unreadable, number);
 }
 
 bool only_whitespace_left(input_file& file)

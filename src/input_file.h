@@ -28,8 +28,10 @@ struct input_file {
 void open_input(input_file& file, const char* path, const file_verdicts& verdicts);
 // Reads from a stream that is already open, standard input say.
 void attach_input(input_file& file, std::FILE* stream, const file_verdicts& verdicts);
-// Ends the run with the verdict for a read that gave no integer.
-[[noreturn]] void fail_read(const input_file& file, read_result result, const verdict_text& at_end);
+// Ends the run with the verdict for a read that gave no integer; the verdict
+// carries which number it is (0 for the first, k for stop k).
+[[noreturn]] void fail_read(const input_file& file, read_result result, const verdict_text& at_end,
+                            int number);
 
 // Reads one integer after another from a file: a loop over many numbers
 // declares one, so that the reader's moving state stays in registers.
@@ -38,12 +40,13 @@ public:
     explicit basic_input_reading(input_file& file) : file_(file), reading_(file.source) {}
 
     // The next integer; at the end of the file the run fails with at_end.
-    std::int32_t read_or_fail(const verdict_text& at_end)
+    // number says which one it is, for the verdict's explanation.
+    std::int32_t read_or_fail(const verdict_text& at_end, int number = 0)
     {
         std::int32_t value = 0;
         const read_result result = reading_.read(value);
         if (result != read_result::integer) [[unlikely]] {
-            fail_read(file_, result, at_end);
+            fail_read(file_, result, at_end, number);
         }
         return value;
     }

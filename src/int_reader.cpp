@@ -14,8 +14,6 @@ constexpr char SENTINEL = '\0';
 
 constexpr std::uint64_t LARGEST_MAGNITUDE = 2147483648U;  // of -2147483648
 
-bool is_digit(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; }
-
 bool at_buffer_end(const int_source& source) { return source.cursor.next == source.cursor.end; }
 
 // Loads the next bytes; false when the file has none left or cannot be read.

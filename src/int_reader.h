@@ -58,6 +58,7 @@ void skip_byte_order_mark(int_source& source);
 bool at_end_of_text(int_source& source);
 
 inline bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool is_digit(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // Reads a number of 1 to 7 digits, without a sign, that stands at `at`
 // behind one whitespace byte and ends inside the buffer, eight bytes at a

@@ -19,6 +19,21 @@ inline std::int32_t smaller(std::int32_t a, std::int32_t b)
 
 }  // namespace
 
+std::int32_t find_shortest_route(std::int32_t n)
+{
+    const std::int32_t count = min_steps[n + 1] - 1;
+    std::int32_t at = n + 1;
+    for (std::int32_t k = count; k >= 1; --k) {
+        std::int32_t from = at - MAX_STEP;
+        while (from < 0 || min_steps[from] != min_steps[at] - 1 || !table_allows_step(from, at)) {
+            ++from;
+        }
+        stops[k] = from;
+        at = from;
+    }
+    return count;
+}
+
 void compute_min_steps(std::int32_t n)
 {
     static_assert(MAX_STEP == 4, "the pass keeps the four positions behind at hand");

@@ -13,11 +13,26 @@ input_file answer;
 
 }  // namespace
 
+run_progress progress;
+
 std::int32_t prepare_instance(input_file& instance_file, const char* path)
 {
+    progress = run_progress{};
     const std::int32_t n = read_instance(instance_file, path);
     compute_min_steps(n);
+    progress.n = n;
     return n;
+}
+
+void open_answer(input_file& answer_file, const char* path)
+{
+    progress.answer = &answer_file;
+    progress.stop_count = -1;
+    if (path == nullptr) {
+        attach_input(answer_file, stdin, ANSWER_VERDICTS);
+    } else {
+        open_input(answer_file, path, ANSWER_VERDICTS);
+    }
 }
 
 std::int32_t check_stop_count(input_file& answer_file, std::int32_t n)
@@ -32,7 +47,9 @@ std::int32_t check_stop_count(input_file& answer_file, std::int32_t n)
 
 std::int32_t judge_answer(input_file& answer_file, std::int32_t n)
 {
+    progress.answer = &answer_file;
     const std::int32_t s = check_stop_count(answer_file, n);
+    progress.stop_count = s;
     check_stops(answer_file, n, s);
     return s;
 }
@@ -41,7 +58,7 @@ void run_checker(const char* instance_path, const char* answer_path)
 {
     const std::int32_t n = prepare_instance(instance, instance_path);
     // Opened only now: a broken test never gets as far as the answer.
-    open_input(answer, answer_path, ANSWER_VERDICTS);
+    open_answer(answer, answer_path);
     accept(judge_answer(answer, n));
 }
 

@@ -9,6 +9,19 @@
 // How the faults of an answer file are reported.
 inline constexpr file_verdicts ANSWER_VERDICTS = {&MISSING_OUTPUT, &BAD_OUTPUT_INTEGER};
 
+// How far the run has got: what an explanation of its verdict starts from.
+// Set once per phase, never in a loop.
+struct run_progress {
+    std::int32_t n = -1;                 // N, once the instance is read
+    const input_file* answer = nullptr;  // the answer being judged, once it is opened
+    std::int32_t stop_count = -1;        // its S, once the count passed
+};
+extern run_progress progress;
+
+// Opens the answer at path, or standard input for a null path, as the
+// answer being judged; a missing one fails with ANSWER_VERDICTS.
+void open_answer(input_file& answer, const char* path);
+
 // kav-check's run: the instance, then the answer (kav.inp and kav.out in the
 // current folder); ends the run with the verdict.
 [[noreturn]] void run_checker(const char* instance_path, const char* answer_path);

@@ -16,7 +16,7 @@ template <class reading> void check_route(input_file& answer, std::int32_t n, st
     // the start of the next.
     bool from_marked = is_marked(stops[0]);
     for (std::int32_t k = 1; k <= s; ++k) {
-        stops[k] = route.read_or_fail(OUTPUT_INCOMPLETE);
+        stops[k] = route.read_or_fail(OUTPUT_INCOMPLETE, k);
         const bool to_marked = is_marked(stops[k]);
         if (!step_allowed(step_length(stops[k - 1], stops[k]), from_marked, to_marked))
             [[unlikely]] {
@@ -26,7 +26,7 @@ template <class reading> void check_route(input_file& answer, std::int32_t n, st
     }
     // The goal's own mark is not consulted for the last step.
     if (!step_allowed(step_length(stops[s], n + 1), from_marked, false)) {
-        fail(TOO_LONG_LAST_STEP);
+        fail(TOO_LONG_LAST_STEP, s, n);
     }
 }
 

@@ -23,21 +23,55 @@ struct judge_case {
     std::optional<std::string> instance;  // nullopt: no instance file
     std::optional<std::string> answer;    // nullopt: no contestant's file
     std::string line;                     // kav-check's line, without its newline
-    const char* testlib_line;             // on standard error and in RESULT
+    const char* testlib_line;             // on standard error; RESULT has its message
     int testlib_status;
+    // What the checker saw, after kav-check's line: for the jury, and for the
+    // team when it differs (nullptr: the same).
+    const char* explained = "";
+    const char* team_explained = nullptr;
 };
+
+const char* const STEP_ONTO_THE_MARK =
+    "Step 1 goes from 0 to 2 (length 2), and 2 is marked: a step longer than 1 may not end on a "
+    "marked position.\n"
+    "Positions 0 to 6: x marked, . free; o the route's stops; ^ step 1.\n"
+    "  0 ..x.... 6\n"
+    "    o o\n"
+    "    ^^^\n";
+const char* const LAST_STEP_OF_5 =
+    "The last step goes from 1 to the goal 6 (length 5): a step may be at most 4 long.\n"
+    "Positions 0 to 6: x marked, . free; o the route's stops; ^ the last step.\n"
+    "  0 ..x.... 6\n"
+    "    oo    o\n"
+    "     ^^^^^^\n";
 
 // clang-format off
 const judge_case CASES[] = {
     {"accepted", MARKED_2_OF_5, "1 4", "OK!", "ok 1 stop", 0},
     {"accepted_without_stops", "3 0\n", "0", "OK!", "ok 0 stops", 0},
-    {"missing_output", MARKED_2_OF_5, std::nullopt, "ERROR: Missing output file!", "wrong output format Missing output file!", 2},
-    {"empty_output", MARKED_2_OF_5, " \n", "ERROR: Empty output file!", "wrong output format Empty output file!", 2},
-    {"bad_integer", MARKED_2_OF_5, "abc", "ERROR: Bad integer in output file!", "wrong output format Bad integer in output file!", 2},
-    {"incomplete", MARKED_2_OF_5, "1", "ERROR: Output imcomplete!", "wrong output format Output imcomplete!", 2},
-    {"wrong_min", MARKED_2_OF_5, "2 1 4", "ERROR: Wrong min 2. Have to be 1!", "wrong answer Wrong min 2. Have to be 1!", 1},
-    {"too_long_step", MARKED_2_OF_5, "1 2", "ERROR: Too long step number 1!", "wrong answer Too long step number 1!", 1},
-    {"too_long_last_step", MARKED_2_OF_5, "1 1", "ERROR: Too long last step!", "wrong answer Too long last step!", 1},
+    {"missing_output", MARKED_2_OF_5, std::nullopt, "ERROR: Missing output file!", "wrong output format Missing output file! (No such file or directory)", 2,
+     "The answer cannot be read: No such file or directory.\n"},
+    {"empty_output", MARKED_2_OF_5, " \n", "ERROR: Empty output file!", "wrong output format Empty output file! (2 bytes, all whitespace)", 2,
+     "The answer holds 2 bytes, all of them whitespace.\n"},
+    {"bad_integer", MARKED_2_OF_5, "abc", "ERROR: Bad integer in output file!", "wrong output format Bad integer in output file! (the count: \"abc\" at line 1, column 1)", 2,
+     "The stop count should be an integer, but the answer holds \"abc\" there, at line 1, column 1.\n"},
+    {"letters_after_the_last_stop", MARKED_2_OF_5, "1\n 4x", "OK!", "ok 1 stop", 0},
+    {"bad_second_stop", "8 0\n", "2\n4\n  \x01z", "ERROR: Bad integer in output file!", "wrong output format Bad integer in output file! (stop 2: \"\\x01z\" at line 3, column 3)", 2,
+     "Stop 2 should be an integer, but the answer holds \"\\x01z\" there, at line 3, column 3.\n"},
+    {"stop_beyond_32_bits", "8 0\n", "2 99999999999", "ERROR: Bad integer in output file!", "wrong output format Bad integer in output file! (stop 1: \"99999999999\" at line 1, column 3)", 2,
+     "Stop 1 should be an integer within 32 bits, but the answer holds \"99999999999\" there, at line 1, column 3.\n"},
+    {"incomplete", MARKED_2_OF_5, "1", "ERROR: Output imcomplete!", "wrong output format Output imcomplete! (0 of 1 stop read)", 2,
+     "The answer ends after 0 of its 1 stop: stop 1 is missing.\n"},
+    {"wrong_min", MARKED_2_OF_5, "2 1 4", "ERROR: Wrong min 2. Have to be 1!", "wrong answer Wrong min 2. Have to be 1! (a route with 1 stop exists)", 1,
+     "The answer's stop count is 2, but the fewest stops are 1: a route with 1 stop exists.\nA shortest route: 3\n",
+     "The answer's stop count is 2, but the fewest stops are 1: a route with 1 stop exists.\n"},
+    {"count_too_low", "8 0\n", "1 4", "ERROR: Wrong min 1. Have to be 2!", "wrong answer Wrong min 1. Have to be 2! (no route has fewer than 2 stops)", 1,
+     "The answer's stop count is 1, but the fewest stops are 2: no route has fewer than 2 stops.\nA shortest route: 1 5\n",
+     "The answer's stop count is 1, but the fewest stops are 2: no route has fewer than 2 stops.\n"},
+    {"too_long_step", MARKED_2_OF_5, "1 2", "ERROR: Too long step number 1!", "wrong answer Too long step number 1! (0 -> 2, length 2; 2 is marked)", 1,
+     STEP_ONTO_THE_MARK},
+    {"too_long_last_step", MARKED_2_OF_5, "1 1", "ERROR: Too long last step!", "wrong answer Too long last step! (1 -> 6, length 5; longer than 4)", 1,
+     LAST_STEP_OF_5},
     {"missing_input", std::nullopt, "1 4", "FAIL: Missing input file!", "FAIL Missing input file!", 3},
     {"input_incomplete", "5", "1 4", "FAIL: Input file incomplete!", "FAIL Input file incomplete!", 3},
     {"bad_input_integer", "5 x", "1 4", "FAIL: Bad integer in input file!", "FAIL Bad integer in input file!", 3},
@@ -72,11 +106,25 @@ std::string testlib_message(const judge_case& c)
     return line.substr(std::string(prefixes[c.testlib_status]).size());
 }
 
+// As testlib writes a message into its XML report.
+std::string xml_escaped(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        out += c == '&'   ? "&amp;"
+               : c == '<' ? "&lt;"
+               : c == '>' ? "&gt;"
+               : c == '"' ? "&quot;"
+                          : std::string(1, static_cast<unsigned char>(c) < 32 ? '.' : c);
+    }
+    return out;
+}
+
 std::string testlib_xml(const judge_case& c)
 {
     const char* outcomes[] = {"accepted", "wrong-answer", "presentation-error", "fail"};
     return std::string("<?xml version=\"1.0\" encoding=\"windows-1251\"?><result outcome = \"") +
-           outcomes[c.testlib_status] + "\">" + testlib_message(c) + "</result>\n";
+           outcomes[c.testlib_status] + "\">" + xml_escaped(testlib_message(c)) + "</result>\n";
 }
 
 // ejudge's statuses for testlib's classes 0, 1, 2 and 3.
@@ -170,7 +218,15 @@ TEST_P(kattis_convention, maps_the_verdict_to_its_status_and_feedback)
                                                   test.folder.path(), test.folder.file("out"));
         EXPECT_FALSE(result.timed_out);
         EXPECT_EQ(result.status, status) << feedback;
-        EXPECT_EQ(read_file(folder + "/judgemessage.txt"), c.line + "\n") << feedback;
+        EXPECT_EQ(read_file(folder + "/judgemessage.txt"), c.line + "\n" + c.explained) << feedback;
+        // The team's message only for a rejection, and without the jury's route.
+        EXPECT_EQ(std::filesystem::exists(folder + "/teammessage.txt"), status == 43) << feedback;
+        if (status == 43) {
+            EXPECT_EQ(read_file(folder + "/teammessage.txt"),
+                      c.line + "\n" +
+                          (c.team_explained != nullptr ? c.team_explained : c.explained))
+                << feedback;
+        }
         // A judge error has the format's file of its own; standard error stays
         // empty, as DOMjudge appends it to the feedback.
         EXPECT_EQ(std::filesystem::exists(folder + "/judgeerror.txt"), judge_error) << feedback;
@@ -206,7 +262,9 @@ TEST_P(cms_convention, maps_the_verdict_to_a_score_and_a_message)
             const bool accepted = c.line == "OK!";
             EXPECT_EQ(result.status, 0) << args.size();
             EXPECT_EQ(result.out, accepted ? "1.0\n" : "0.0\n");
-            EXPECT_EQ(result.err, accepted ? "translate:success\n" : c.line + "\n");
+            // One line: kav-check's text, then its short form.
+            EXPECT_EQ(result.err,
+                      accepted ? "translate:success\n" : "ERROR: " + testlib_message(c) + "\n");
         }
     }
 }
@@ -233,7 +291,7 @@ TEST_P(ejudge_convention, maps_the_verdict_to_its_status_in_every_argument_form)
         const program_result result = run_program(KAV_CHECK_EJUDGE, args, test.folder.path());
         EXPECT_FALSE(result.timed_out);
         EXPECT_EQ(result.status, ejudge_status(c)) << args.size();
-        EXPECT_EQ(result.out, c.line + "\n") << args.size();
+        EXPECT_EQ(result.out, c.line + "\n" + c.explained) << args.size();
         EXPECT_EQ(result.err, "") << args.size();
         EXPECT_EQ(read_file(test.folder.file("test.inf")), info) << args.size();
         EXPECT_EQ(read_file(test.folder.file("ans")), "") << args.size();
@@ -288,25 +346,26 @@ TEST_P(jury_answer, is_judged_first_by_every_convention)
         run_program(KAV_CHECK_TESTLIB, {"in", "out", "ans"}, folder.path());
     EXPECT_EQ(testlib.status, jury_fault ? 3 : accepted ? 0 : 1);
     if (jury_fault) {
-        EXPECT_EQ(testlib.err, "FAIL " + message + "\n");
+        // The jury's answer explained as a contestant's would be.
+        EXPECT_EQ(testlib.err.rfind("FAIL " + message, 0), 0U) << testlib.err;
     }
 
     const program_result kattis =
         run_program(KAV_CHECK_KATTIS, {"in", "ans", "feedback"}, folder.path(), folder.file("out"));
     EXPECT_EQ(kattis.status, jury_fault ? 1 : accepted ? 42 : 43);
-    EXPECT_EQ(read_file(folder.file("feedback/judgemessage.txt")), c.line + "\n");
+    EXPECT_EQ(read_file(folder.file("feedback/judgemessage.txt")).rfind(c.line + "\n", 0), 0U);
 
     const program_result cms = run_program(KAV_CHECK_CMS, {"in", "ans", "out"}, folder.path());
     EXPECT_EQ(cms.status, jury_fault ? 1 : 0);
     EXPECT_EQ(cms.out, jury_fault ? "" : accepted ? "1.0\n" : "0.0\n");
     if (jury_fault) {
-        EXPECT_EQ(cms.err, c.line + "\n");
+        EXPECT_EQ(cms.err.rfind(c.line, 0), 0U) << cms.err;
     }
 
     const program_result ejudge =
         run_program(KAV_CHECK_EJUDGE, {"in", "out", "ans"}, folder.path());
     EXPECT_EQ(ejudge.status, jury_fault ? 6 : accepted ? 0 : 5);
-    EXPECT_EQ(ejudge.out, c.line + "\n");
+    EXPECT_EQ(ejudge.out.rfind(c.line + "\n", 0), 0U);
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, jury_answer, testing::ValuesIn(JURY_CASES), case_name<jury_case>);
@@ -361,7 +420,8 @@ TEST(testlib_arguments, testset_and_group_pairs_anywhere)
         std::remove(folder.file("result").c_str());
         const program_result result = run_program(KAV_CHECK_TESTLIB, args, folder.path());
         EXPECT_EQ(result.status, 1) << testing::PrintToString(args);
-        EXPECT_EQ(result.err, "wrong answer Too long step number 1!\n");
+        EXPECT_EQ(result.err,
+                  "wrong answer Too long step number 1! (0 -> 2, length 2; 2 is marked)\n");
         EXPECT_NE(read_file(folder.file("result")).find("Too long step number 1!"),
                   std::string::npos);
     }
@@ -601,7 +661,7 @@ TEST_P(kattis_standard_input, is_read_through_the_fixed_buffer)
         run_program(KAV_CHECK_KATTIS, {"in", "ans", "feedback"}, folder.path(), team);
     EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(read_file(folder.file("feedback/judgemessage.txt")), c.line + "\n");
+    EXPECT_EQ(read_file(folder.file("feedback/judgemessage.txt")).rfind(c.line + "\n", 0), 0U);
 }
 
 INSTANTIATE_TEST_SUITE_P(pipes, kattis_standard_input, testing::ValuesIn(STDIN_CASES),

@@ -35,23 +35,6 @@ constexpr verdict_text MARKED_START = {
 
 input_file instance;
 
-// The stops of a shortest route, found by walking back from the goal along
-// steps that the minimum step table counts; returns the stop count.
-std::int32_t find_shortest_route(std::int32_t n)
-{
-    const std::int32_t count = min_steps[n + 1] - 1;
-    std::int32_t at = n + 1;
-    for (std::int32_t k = count; k >= 1; --k) {
-        std::int32_t from = at - MAX_STEP;
-        while (from < 0 || min_steps[from] != min_steps[at] - 1 || !table_allows_step(from, at)) {
-            ++from;
-        }
-        stops[k] = from;
-        at = from;
-    }
-    return count;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
