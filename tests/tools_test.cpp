@@ -335,9 +335,12 @@ TEST(tools, a_bad_argument_names_itself)
 TEST(tools, help_and_version)
 {
     const temp_folder folder;
-    for (const char* program :
-         {KAV_GEN, KAV_SOLVE, KAV_VALIDATE, KAV_PACKAGE, KAV_VALIDATE_KATTIS, KAV_CHECK_TESTLIB,
-          KAV_CHECK_KATTIS, KAV_CHECK_CMS, KAV_CHECK_EJUDGE}) {
+    for (const char* program : {
+#ifdef KAV_PACKAGE
+             KAV_PACKAGE,
+#endif
+             KAV_GEN, KAV_SOLVE, KAV_VALIDATE, KAV_VALIDATE_KATTIS, KAV_CHECK_TESTLIB,
+             KAV_CHECK_KATTIS, KAV_CHECK_CMS, KAV_CHECK_EJUDGE, KAV_EXPLAIN}) {
         const std::string name = std::filesystem::path(program).filename().string();
         for (const char* help : {"--help", "-h"}) {
             const program_result result = run_program(program, {help}, folder.path());

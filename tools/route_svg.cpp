@@ -67,10 +67,14 @@ window picture_window(const rejection_facts& facts, long long goal)
 }
 
 // An arc from one route point to the next, above the line (below for
-// below), cut at the window's edges.
+// below). A step with an end outside the window is drawn only when cut,
+// at the window's edges, is what it wants to show (the failing step).
 void add_arc(std::string& svg, const window& shown, long long from, long long to, bool below,
-             const char* attributes)
+             bool cut, const char* attributes)
 {
+    if (!cut && !(shown.holds(from) && shown.holds(to))) {
+        return;
+    }
     const long long left = std::max(shown.first, std::min(from, to));
     const long long right = std::min(shown.last, std::max(from, to));
     if (left > right || (left == right && from != to)) {
@@ -135,7 +139,7 @@ std::string route_svg(const verdict& judged, const rejection_facts& facts, reade
     const bool failing = facts.kind == rejection::step || facts.kind == rejection::last_step;
     for (std::size_t i = 1; i < route.size(); ++i) {
         const bool this_fails = failing && i == route.size() - 1;
-        add_arc(svg, shown, route[i - 1], route[i], false,
+        add_arc(svg, shown, route[i - 1], route[i], false, this_fails,
                 this_fails ? "class=\"failing-step\" stroke=\"#e8590c\" stroke-width=\"3\""
                            : "class=\"route-step\" stroke=\"#1c7ed6\" stroke-width=\"2\"");
     }
@@ -143,7 +147,7 @@ std::string route_svg(const verdict& judged, const rejection_facts& facts, reade
         long long previous = 0;
         for (std::int32_t k = 1; k <= facts.fewest + 1; ++k) {
             const long long next = k <= facts.fewest ? stops[k] : goal;
-            add_arc(svg, shown, previous, next, true,
+            add_arc(svg, shown, previous, next, true, false,
                     "class=\"shortest-route\" stroke=\"#2f9e44\" stroke-width=\"2\" "
                     "stroke-dasharray=\"5 3\"");
             previous = next;
@@ -172,5 +176,14 @@ std::string route_svg(const verdict& judged, const rejection_facts& facts, reade
              "bound");
     add_text(svg, shown.x(shown.last), BASELINE + 40, "middle", std::to_string(shown.last),
              "bound");
+    // The failing step's ends, named where the window shows them.
+    if (failing) {
+        for (const long long end : {static_cast<long long>(facts.from), static_cast<long long>(facts.to)}) {
+            if (shown.holds(end) && end != shown.first && end != shown.last) {
+                add_text(svg, shown.x(end), BASELINE + 22, "middle", std::to_string(end),
+                         "failing-step-end");
+            }
+        }
+    }
     return svg + "</svg>\n";
 }
