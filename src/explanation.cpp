@@ -349,7 +349,11 @@ void add_drawing(text_builder& text, const rejection_facts& facts, bool colour)
     }
     route.trim();
     step.trim();
-    text.add(" %lld\n  %*s%s\n", shown.last, indent, "", route.text);
+    text.add(" %lld\n", shown.last);
+    // No stops in the window (a step far off the line): no row for them.
+    if (route.length > 0) {
+        text.add("  %*s%s\n", indent, "", route.text);
+    }
     if (step_starts >= 0) {
         text.add("  %*s%.*s%s%s%s\n", indent, "", static_cast<int>(step_starts), step.text, step_on,
                  step.text + step_starts, off);

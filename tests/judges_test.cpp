@@ -72,6 +72,12 @@ const judge_case CASES[] = {
      STEP_ONTO_THE_MARK},
     {"too_long_last_step", MARKED_2_OF_5, "1 1", "ERROR: Too long last step!", "wrong answer Too long last step! (1 -> 6, length 5; longer than 4)", 1,
      LAST_STEP_OF_5},
+    // The drawing shows the line's end, where the step leaves it: no stop there.
+    {"step_far_off_the_line", "40 0\n", "10 2000000000", "ERROR: Too long step number 1!", "wrong answer Too long step number 1! (0 -> 2000000000, length 2000000000; longer than 4)", 1,
+     "Step 1 goes from 0 to 2000000000 (length 2000000000): a step may be at most 4 long. Position 2000000000 is not on the line 0 ... 41.\n"
+     "Positions 12 to 41: x marked, . free; o the route's stops; ^ step 1.\n"
+     "  12 .............................. 41\n"
+     "     ^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^\n"},
     {"missing_input", std::nullopt, "1 4", "FAIL: Missing input file!", "FAIL Missing input file!", 3},
     {"input_incomplete", "5", "1 4", "FAIL: Input file incomplete!", "FAIL Input file incomplete!", 3},
     {"bad_input_integer", "5 x", "1 4", "FAIL: Bad integer in input file!", "FAIL Bad integer in input file!", 3},
@@ -300,6 +306,33 @@ TEST_P(ejudge_convention, maps_the_verdict_to_its_status_in_every_argument_form)
 }
 
 INSTANTIATE_TEST_SUITE_P(verdicts, ejudge_convention, testing::ValuesIn(CASES),
+                         case_name<judge_case>);
+
+// kav-explain, a setter's view of the same verdicts: kav-check's line and
+// status for the same files, then what the jury's feedback explains.
+class kav_explain_table : public testing::TestWithParam<judge_case> {};
+
+TEST_P(kav_explain_table, prints_kav_checks_line_and_status_then_the_explanation)
+{
+    const judge_case& c = GetParam();
+    const temp_folder folder;
+    if (c.instance) {
+        folder.write("kav.inp", *c.instance);
+    }
+    if (c.answer) {
+        folder.write("kav.out", *c.answer);
+    }
+    const program_result checked = run_program(KAV_CHECK, {}, folder.path());
+    ASSERT_EQ(checked.out, c.line + "\n");
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{}, {"kav.inp"}, {"kav.inp", "kav.out"}}) {
+        const program_result explained = run_program(KAV_EXPLAIN, args, folder.path());
+        EXPECT_EQ(explained.out, c.line + "\n" + c.explained) << args.size();
+        EXPECT_EQ(explained.status, checked.status) << args.size();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(verdicts, kav_explain_table, testing::ValuesIn(CASES),
                          case_name<judge_case>);
 
 // The jury's answer is judged first: accepted, it changes nothing; rejected
