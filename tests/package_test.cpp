@@ -158,8 +158,9 @@ TEST(kattis_2025_package, tree_follows_the_format)
     const std::string& dir = package.dir;
     for (const char* required :
          {"problem.yaml", "statement/problem.en.tex", "statement/problem.en.pdf",
-          "output_validator/build", "output_validator/kattis_main.cpp",
-          "input_validators/kav_validate/build", "submissions/accepted/kav.cpp"}) {
+          "output_validator/build", "output_validator/kattis_main.cpp", "output_visualizer/build",
+          "output_visualizer/kav_explain.cpp", "input_validators/kav_validate/build",
+          "submissions/accepted/kav.cpp"}) {
         EXPECT_TRUE(fs::is_regular_file(dir + "/" + required)) << required;
     }
     // The legacy format's places are not there: the newer tools reject them.
@@ -392,6 +393,26 @@ INSTANTIATE_TEST_SUITE_P(layouts, kattis_validators, testing::Values("kattis", "
                              return std::string(info.param) == "kattis" ? "legacy_format"
                                                                         : "format_2025_09";
                          });
+
+// The 2025-09 layout's output visualizer, built from the package alone as
+// the validators are, draws a sample into the feedback folder and writes
+// nothing else there.
+TEST(kattis_2025_package, output_visualizer_draws_into_the_feedback_folder)
+{
+    const made_package package("kattis-2025");
+    const std::string visualizer = build_validator(package.dir + "/output_visualizer");
+    const std::string sample = files_in(package.dir + "/data/sample", ".in").front();
+    const std::string answer = without_extension(sample) + ".ans";
+    const temp_folder drawn;
+    const program_result visualized =
+        run_program(visualizer, {sample, answer, drawn.path()}, drawn.path(), answer);
+    EXPECT_EQ(visualized.status, 0) << visualized.err;
+    EXPECT_EQ(
+        files_in(drawn.path(), ".svg"),
+        (std::vector<std::string>{drawn.file("judgeimage.svg"), drawn.file("teamimage.svg")}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(drawn.path()), fs::directory_iterator()), 2);
+    EXPECT_EQ(read_file(drawn.file("judgeimage.svg")).rfind("<svg ", 0), 0U);
+}
 
 // Each packaged solution judged on the whole test set by the packaged
 // output validator: the accepted one everywhere, each wrong one somewhere not.

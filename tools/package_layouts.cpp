@@ -150,6 +150,7 @@ std::string write_kattis_2025(const problem_metadata& metadata, const fs::path& 
     write_file(root / "statement/problem.en.tex", statement_tex());
     write_file(root / "statement/problem.en.pdf", statement_pdf());
     write_program("output_validator/", root / "output_validator");
+    write_program("output_visualizer/", root / "output_visualizer");
     write_program("input_validator/", root / "input_validators/kav_validate");
     write_submissions(root);
     std::string index = write_kattis_data(root, tests);
