@@ -2,7 +2,9 @@
 // files at the first "\n%%\n" (no separator: no kav.out at all), run once
 // reading short numbers in pairs and once one at a time. Each run's verdict
 // line and exit status must be exactly those of a reference checker written
-// plainly from the rules.
+// plainly from the rules. A rejection is then explained in every form the
+// judges show, which must hold a text for it and nothing for any other
+// verdict.
 //
 // The files live in memory (memfd), opened by the checker through their
 // /proc/self/fd paths: the harness never changes folder, so libFuzzer's
@@ -20,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "explanation.h"
 #include "fail.h"
 #include "int_reader.h"
 #include "reference_checker.h"
@@ -76,6 +79,34 @@ void expect_verdict(const reference_verdict& expected, std::string_view instance
     std::abort();
 }
 
+// Every form of the explanation, worked out as the judges' programs do,
+// while the answer file is still open.
+void expect_explained(std::string_view instance_text, std::string_view answer_text)
+{
+    const rejection_facts facts = facts_of(judged);
+    const bool rejected = std::strncmp(judged.line, "ERROR: ", 7) == 0;
+    const explanation forms[] = {
+        explain(facts, reader::jury, true, false), explain(facts, reader::jury, true, true),
+        explain(facts, reader::team, true, false), explain(facts, reader::team, false, false),
+        explain_briefly(facts)};
+    for (const explanation& form : forms) {
+        const std::size_t length = strnlen(form.text, sizeof form.text);
+        const bool well_ended = length < sizeof form.text &&
+                                (length == 0 || form.text[length - 1] == '\n' ||
+                                 &form == &forms[4]);
+        if (well_ended && (length > 0) == rejected) {
+            continue;
+        }
+        std::fprintf(stderr,
+                     "explanation %d of \"%s\" is %s\n"
+                     "  kav.inp (%zu bytes), kav.out (%zu bytes)\n",
+                     static_cast<int>(&form - forms), judged.line,
+                     !well_ended ? "not ended" : rejected ? "empty" : "not empty",
+                     instance_text.size(), answer_text.size());
+        std::abort();
+    }
+}
+
 }  // namespace
 
 // The fuzz build's end of a run: back to the harness, which goes on.
@@ -117,8 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // An empty path names no file: the answer is missing.
             run_checker(instance_file.path, has_answer ? answer_file.path : "");
         }
-        close_run_files();
         expect_verdict(expected, instance_text, answer_text, has_answer);
+        expect_explained(instance_text, answer_text);
+        close_run_files();
     }
     return 0;
 }
