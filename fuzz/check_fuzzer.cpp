@@ -91,9 +91,9 @@ void expect_explained(std::string_view instance_text, std::string_view answer_te
         explain_briefly(facts)};
     for (const explanation& form : forms) {
         const std::size_t length = strnlen(form.text, sizeof form.text);
-        const bool well_ended = length < sizeof form.text &&
-                                (length == 0 || form.text[length - 1] == '\n' ||
-                                 &form == &forms[4]);
+        const bool well_ended =
+            length < sizeof form.text &&
+            (length == 0 || form.text[length - 1] == '\n' || &form == &forms[4]);
         if (well_ended && (length > 0) == rejected) {
             continue;
         }
@@ -101,7 +101,9 @@ void expect_explained(std::string_view instance_text, std::string_view answer_te
                      "explanation %d of \"%s\" is %s\n"
                      "  kav.inp (%zu bytes), kav.out (%zu bytes)\n",
                      static_cast<int>(&form - forms), judged.line,
-                     !well_ended ? "not ended" : rejected ? "empty" : "not empty",
+                     !well_ended ? "not ended"
+                     : rejected  ? "empty"
+                                 : "not empty",
                      instance_text.size(), answer_text.size());
         std::abort();
     }

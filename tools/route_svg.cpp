@@ -178,7 +178,8 @@ std::string route_svg(const verdict& judged, const rejection_facts& facts, reade
              "bound");
     // The failing step's ends, named where the window shows them.
     if (failing) {
-        for (const long long end : {static_cast<long long>(facts.from), static_cast<long long>(facts.to)}) {
+        for (const long long end :
+             {static_cast<long long>(facts.from), static_cast<long long>(facts.to)}) {
             if (shown.holds(end) && end != shown.first && end != shown.last) {
                 add_text(svg, shown.x(end), BASELINE + 22, "middle", std::to_string(end),
                          "failing-step-end");
