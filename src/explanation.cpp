@@ -52,6 +52,7 @@ public:
         }
         const bool sign = shown_ == 0 && (byte == '+' || byte == '-');
         digits_ = digits_ && (sign || is_digit(byte));
+        any_digit_ = any_digit_ || is_digit(byte);
         if (byte >= 32 && byte < 127 && byte != '\\') {
             facts_.token[used_++] = static_cast<char>(byte);
             facts_.token[used_] = '\0';
@@ -60,7 +61,7 @@ public:
                 std::snprintf(facts_.token + used_, sizeof facts_.token - used_, "\\x%02X", byte));
         }
         ++shown_;
-        facts_.token_is_digits = digits_;
+        facts_.token_is_digits = digits_ && any_digit_;
         return true;
     }
 
@@ -69,6 +70,7 @@ private:
     std::size_t used_ = 0;
     int shown_ = 0;
     bool digits_ = true;
+    bool any_digit_ = false;
 };
 
 // The answer file read again from its start, byte by byte, through its own

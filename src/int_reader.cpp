@@ -24,13 +24,16 @@ bool refill(int_source& source)
     }
     const std::size_t filled =
         std::fread(source.buffer, 1, source.capacity - READ_AHEAD, source.file);
-    source.cursor = {source.buffer, source.buffer + filled};
-    std::memset(source.buffer + filled, SENTINEL, READ_AHEAD);
     if (filled == 0) {
+        // The buffer keeps the file's last bytes, the cursor at their end
+        // before its sentinel: what a rejection's explanation shows of a
+        // file that cannot be read again.
         source.failed = std::ferror(source.file) != 0;
         source.system_error = source.failed ? errno : 0;
         return false;
     }
+    source.cursor = {source.buffer, source.buffer + filled};
+    std::memset(source.buffer + filled, SENTINEL, READ_AHEAD);
     return true;
 }
 

@@ -718,6 +718,37 @@ TEST(kattis_standard_input, the_largest_answer_through_a_pipe)
     EXPECT_EQ(read_file(folder.file("feedback/judgemessage.txt")), "OK!\n");
 }
 
+// A team's output through a pipe cannot be read again: the bad token is
+// shown as the reader's buffer holds it, also when it ends the output.
+TEST(kattis_standard_input, a_bad_token_through_a_pipe_is_shown_as_read)
+{
+    struct piped_token {
+        const char* output;
+        const char* explained;
+    };
+    const char* const unplaced = " there (read from a pipe: its line and column are not known).\n";
+    for (const piped_token& c :
+         {piped_token{"2 4 x9", "Stop 2 should be an integer, but the answer holds \"x9\""},
+          piped_token{"2 4 +", "Stop 2 should be an integer, but the answer holds \"+\""},
+          piped_token{"+ 4\n", "The stop count should be an integer, but the answer holds \"+\""},
+          piped_token{"2 4 99999999999",
+                      "Stop 2 should be an integer within 32 bits, but the answer holds "
+                      "\"99999999999\""}}) {
+        const temp_folder folder;
+        folder.write("in", "8 0\n");
+        folder.write("ans", "");
+        mkdir(folder.file("feedback").c_str(), 0755);
+        run_options team;
+        team.stdin_data = c.output;
+        const program_result result =
+            run_program(KAV_CHECK_KATTIS, {"in", "ans", "feedback"}, folder.path(), team);
+        EXPECT_EQ(result.status, 43) << c.output;
+        EXPECT_EQ(read_file(folder.file("feedback/teammessage.txt")),
+                  "ERROR: Bad integer in output file!\n" + std::string(c.explained) + unplaced)
+            << c.output;
+    }
+}
+
 // What every convention makes of a verdict, in kav-check's terms.
 enum class verdict_class { accepted, rejected, judge_error };
 
