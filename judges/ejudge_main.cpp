@@ -16,8 +16,8 @@ const char* const USAGE =
     "when it is given and not blank, as an ejudge checker. Exit status 0 accepted,\n"
     "5 wrong answer, 4 presentation error, 6 check failed (the test or the jury is\n"
     "at fault); the verdict line on standard output, then what the checker saw.\n"
-    "Arguments after ANSWER (the\n"
-    "info file, the tgz folders) are accepted and ignored; no file is written.\n";
+    "Arguments after ANSWER (the info file, the tgz folders) are accepted and\n"
+    "ignored; no file is written.\n";
 
 constexpr int EJUDGE_ACCEPTED = 0;
 constexpr int EJUDGE_PRESENTATION_ERROR = 4;
