@@ -371,6 +371,32 @@ bool step_allowed(const std::vector<bool>& marked, long long from, long long to,
     return length <= 1 || (length <= 4 && !is_marked(from) && !(end_counts && is_marked(to)));
 }
 
+// Whether the explanation gives the reasons that the marks give for a step
+// the rule rejects: too long, and which of its consulted ends is marked.
+void expect_reasons(const std::string& explained, const std::vector<bool>& marked, long long from,
+                    long long to, bool end_counts, const std::string& context)
+{
+    const auto is_marked = [&](long long p) {
+        return p >= 0 && p < static_cast<long long>(marked.size()) && marked[p];
+    };
+    const bool start = is_marked(from);
+    const bool end = end_counts && is_marked(to);
+    const std::string a = std::to_string(from);
+    const std::string b = std::to_string(to);
+    EXPECT_EQ(holds(explained, "a step may be at most 4 long"), to - from > 4) << context;
+    EXPECT_EQ(holds(explained, "both " + a + " and " + b +
+                                   " are marked: a step longer than 1 "
+                                   "may neither start nor end"),
+              start && end)
+        << context;
+    EXPECT_EQ(holds(explained, " " + a + " is marked: a step longer than 1 may not start"),
+              start && !end)
+        << context;
+    EXPECT_EQ(holds(explained, " " + b + " is marked: a step longer than 1 may not end"),
+              end && !start)
+        << context;
+}
+
 // The integers after a prefix on a line of text.
 std::vector<long long> numbers_after(const std::string& text, const std::string& prefix)
 {
@@ -431,6 +457,7 @@ TEST_P(explanation_properties, name_the_failing_step_and_a_shortest_route_that_c
                 EXPECT_EQ(std::stoll(found[3]), route[k]) << context;
                 EXPECT_EQ(std::stoll(found[4]), route[k] - route[k - 1]) << context;
                 EXPECT_FALSE(step_allowed(marked, route[k - 1], route[k], true)) << context;
+                expect_reasons(explained.out, marked, route[k - 1], route[k], true, context);
                 for (std::size_t j = 1; j < k; ++j) {
                     EXPECT_TRUE(step_allowed(marked, route[j - 1], route[j], true)) << context;
                 }
@@ -440,6 +467,7 @@ TEST_P(explanation_properties, name_the_failing_step_and_a_shortest_route_that_c
                 EXPECT_EQ(std::stoll(found[1]), route[last - 1]) << context;
                 EXPECT_EQ(std::stoll(found[2]), route[last]) << context;
                 EXPECT_FALSE(step_allowed(marked, route[last - 1], route[last], false)) << context;
+                expect_reasons(explained.out, marked, route[last - 1], route[last], false, context);
             }
             if (holds(checked.out, "Wrong min")) {
                 ++routes_seen;

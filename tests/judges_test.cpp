@@ -70,6 +70,12 @@ const judge_case CASES[] = {
      "The answer's stop count is 1, but the fewest stops are 2: no route has fewer than 2 stops.\n"},
     {"too_long_step", MARKED_2_OF_5, "1 2", "ERROR: Too long step number 1!", "wrong answer Too long step number 1! (0 -> 2, length 2; 2 is marked)", 1,
      STEP_ONTO_THE_MARK},
+    {"step_from_a_mark", "8 1\n1\n", "2 1 5", "ERROR: Too long step number 2!", "wrong answer Too long step number 2! (1 -> 5, length 4; 1 is marked)", 1,
+     "Step 2 goes from 1 to 5 (length 4), and 1 is marked: a step longer than 1 may not start on a marked position.\n"
+     "Positions 0 to 9: x marked, . free; o the route's stops; ^ step 2.\n"
+     "  0 .x........ 9\n"
+     "    oo   o\n"
+     "     ^^^^^\n"},
     {"too_long_last_step", MARKED_2_OF_5, "1 1", "ERROR: Too long last step!", "wrong answer Too long last step! (1 -> 6, length 5; longer than 4)", 1,
      LAST_STEP_OF_5},
     // The drawing shows the line's end, where the step leaves it: no stop there.
