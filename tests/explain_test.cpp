@@ -348,6 +348,22 @@ TEST(kav_explain_visualizer, writes_only_its_two_images)
     }
 }
 
+TEST(kav_explain_visualizer, closed_standard_input_fails_the_visualizer)
+{
+    const temp_folder folder;
+    folder.write("in", MARKED_2_OF_5);
+    folder.write("ans", "");
+    mkdir(folder.file("feedback").c_str(), 0755);
+    run_options closed;
+    closed.closed_descriptors = {0};
+    const program_result result =
+        run_program(KAV_EXPLAIN, {"in", "ans", "feedback"}, folder.path(), closed);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "kav-explain: standard input is closed: there is no team output to draw\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.file("feedback")));
+}
+
 TEST(kav_explain_visualizer, an_unwritable_feedback_folder_fails_the_visualizer)
 {
     const temp_folder folder;

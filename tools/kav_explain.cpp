@@ -39,7 +39,8 @@ const char* const USAGE =
     "      --version  the version\n"
     "With an output validator's arguments it is the Kattis format's output\n"
     "visualizer: it writes judgeimage.svg and teamimage.svg (without the jury's\n"
-    "route) into FEEDBACK_DIR, nothing else, and exits 0.\n";
+    "route) into FEEDBACK_DIR, nothing else, and exits 0; 1 when it cannot write\n"
+    "them or standard input is closed.\n";
 
 constexpr int VISUALIZER_FAILURE = 1;
 
@@ -148,8 +149,14 @@ void end_run(const verdict& judged)
 int main(int argc, char** argv)
 {
     program_name = "kav-explain";
-    prepare_standard_streams();
+    const standard_streams_state streams = prepare_standard_streams();
     chosen = parse_options(argc, argv);
+    if (chosen.feedback_dir != nullptr && streams.input_was_closed) {
+        // No team output to draw: the visualizer's failure, not an empty answer.
+        std::fputs("kav-explain: standard input is closed: there is no team output to draw\n",
+                   stderr);
+        return VISUALIZER_FAILURE;
+    }
     name_tool_input(instance, chosen.instance);
     const std::int32_t n = prepare_instance(instance, chosen.instance);
     // The visualizer reads the team's output on standard input.
