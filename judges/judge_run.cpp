@@ -126,7 +126,11 @@ void judge_files(const judged_files& files)
     if (files.skip_byte_order_mark) {
         skip_byte_order_mark(contestant_answer.source);
     }
-    accept(judge_answer(contestant_answer, n));
+    const std::int32_t s = judge_answer(contestant_answer, n);
+    if (files.reject_trailing_output && !only_whitespace_left(contestant_answer)) {
+        fail(OUTPUT_AFTER_LAST_STOP, s);
+    }
+    accept(s);
 }
 
 bool write_whole_file(const char* path, const char* line)

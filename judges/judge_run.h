@@ -44,6 +44,8 @@ struct judged_files {
     bool standard_input_closed = false;
     // A UTF-8 byte order mark that starts the contestant's answer is skipped.
     bool skip_byte_order_mark = false;
+    // Anything but whitespace after the S-th stop rejects the answer.
+    bool reject_trailing_output = false;
 };
 
 // Reads the instance, judges the jury's answer unless it holds only

@@ -18,8 +18,9 @@ const char* const USAGE =
     "answer, a feedback folder that cannot be written). The verdict line goes to\n"
     "FEEDBACK_DIR/judgemessage.txt with what the checker saw, a judge error's to\n"
     "FEEDBACK_DIR/judgeerror.txt too; a rejection's to FEEDBACK_DIR/teammessage.txt\n"
-    "with what describes the team's own answer. Further arguments are accepted and\n"
-    "ignored.\n";
+    "with what describes the team's own answer. ARGUMENTS are the problem's\n"
+    "validator flags: with reject_trailing_output anything but whitespace after the\n"
+    "last stop is a wrong answer; other flags are ignored.\n";
 
 constexpr int KATTIS_ACCEPTED = 42;
 constexpr int KATTIS_WRONG_ANSWER = 43;
@@ -92,5 +93,10 @@ int main(int argc, char** argv)
     feedback_dir = argv[3];
     judged_files judged{argv[1], argv[2], nullptr};
     judged.standard_input_closed = streams.input_was_closed;
+    // The problem's validator flags, as Kattis passes them: one a word.
+    for (int flag = 4; flag < argc; ++flag) {
+        judged.reject_trailing_output =
+            judged.reject_trailing_output || std::strcmp(argv[flag], "reject_trailing_output") == 0;
+    }
     judge_files(judged);
 }

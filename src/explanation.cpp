@@ -38,7 +38,9 @@ private:
 };
 
 // Collects a token's bytes for the facts: printable ASCII as it is, other
-// bytes as \xNN, at most MAX_TOKEN_SHOWN of them, "..." when it goes on.
+// bytes as \xNN, and so '%' too (a judge that formats the checker's text
+// with it, CMS, would take it for a conversion), at most MAX_TOKEN_SHOWN of them, "..." when it
+// goes on.
 class token_copy {
 public:
     explicit token_copy(rejection_facts& facts) : facts_(facts) { facts_.token[0] = '\0'; }
@@ -53,7 +55,7 @@ public:
         const bool sign = shown_ == 0 && (byte == '+' || byte == '-');
         digits_ = digits_ && (sign || is_digit(byte));
         any_digit_ = any_digit_ || is_digit(byte);
-        if (byte >= 32 && byte < 127 && byte != '\\') {
+        if (byte >= 32 && byte < 127 && byte != '\\' && byte != '%') {
             facts_.token[used_++] = static_cast<char>(byte);
             facts_.token[used_] = '\0';
         } else {
@@ -80,7 +82,20 @@ class rereading {
 public:
     explicit rereading(const input_file& answer) : answer_(answer) {}
 
-    bool start() { return std::fseek(answer_.source.file, 0, SEEK_SET) == 0; }
+    // From the first byte, past a byte order mark that the reader skipped.
+    bool start()
+    {
+        if (std::fseek(answer_.source.file, 0, SEEK_SET) != 0) {
+            return false;
+        }
+        for (int skipped = 0; answer_.source.skipped_byte_order_mark && skipped < 3; ++skipped) {
+            if (peek() < 0) {
+                return false;
+            }
+            take();
+        }
+        return true;
+    }
     // The byte at hand, or -1 at the end.
     int peek()
     {
@@ -151,33 +166,41 @@ bool find_token_again(const input_file& answer, rejection_facts& facts)
     return true;
 }
 
-// For a file that cannot be read again: the token as the buffer holds it
-// at the reader's cursor. The reader stops after a sign that no digit
-// follows, or after digits beyond the 32-bit range; otherwise at the token.
-void find_token_in_buffer(const int_source& source, rejection_facts& facts)
+// For a file that cannot be read again: the token where the reader met
+// it, its first bytes kept from before a refill, the rest from the buffer
+// and then from the stream (the run is over: the buffer is free).
+void find_token_in_buffer(const input_file& answer, rejection_facts& facts)
 {
-    const char* begin = source.cursor.next;
-    const char* const end = source.cursor.end;
-    const auto byte_at = [](const char* at) { return static_cast<unsigned char>(*at); };
-    if (begin > source.buffer && (byte_at(begin - 1) == '+' || byte_at(begin - 1) == '-')) {
-        --begin;
-    } else if (begin == end || is_space(byte_at(begin))) {
-        while (begin > source.buffer && is_digit(byte_at(begin - 1))) {
-            --begin;
-        }
-        if (begin > source.buffer && (byte_at(begin - 1) == '+' || byte_at(begin - 1) == '-')) {
-            --begin;
+    const int_source& source = answer.source;
+    token_copy token(facts);
+    for (std::size_t i = 0; i < source.token_head_length; ++i) {
+        if (!token.take(static_cast<unsigned char>(source.token_head[i]))) {
+            return;
         }
     }
-    token_copy token(facts);
-    for (const char* c = begin; c < end && !is_space(byte_at(c)) && token.take(byte_at(c)); ++c) {
+    const char* at = source.token_start != nullptr ? source.token_start : source.cursor.end;
+    const char* end = source.cursor.end;
+    for (;;) {
+        for (; at < end; ++at) {
+            const auto byte = static_cast<unsigned char>(*at);
+            if (is_space(byte) || !token.take(byte)) {
+                return;
+            }
+        }
+        const std::size_t more =
+            source.failed ? 0 : std::fread(source.buffer, 1, source.capacity, source.file);
+        if (more == 0) {
+            return;
+        }
+        at = source.buffer;
+        end = source.buffer + more;
     }
 }
 
 void find_bad_token(const input_file& answer, rejection_facts& facts)
 {
     if (!find_token_again(answer, facts)) {
-        find_token_in_buffer(answer.source, facts);
+        find_token_in_buffer(answer, facts);
     }
 }
 
@@ -215,6 +238,12 @@ rejection_facts facts_of(const verdict& judged)
         facts.kind = rejection::bad_token;
         facts.number = judged.first;
         facts.stops_read = judged.first > 0 ? judged.first - 1 : 0;
+        find_bad_token(*answer, facts);
+    } else if (text == &OUTPUT_AFTER_LAST_STOP) {
+        facts.kind = rejection::trailing;
+        facts.stop_count = judged.first;
+        facts.stops_read = judged.first;
+        facts.number = judged.first + 1;
         find_bad_token(*answer, facts);
     } else if (text == &WRONG_MIN) {
         facts.kind = rejection::wrong_count;
@@ -404,6 +433,16 @@ explanation explain(const rejection_facts& facts, reader who, bool drawing, bool
             text.add(" (read from a pipe: its line and column are not known).\n");
         }
         break;
+    case rejection::trailing:
+        text.add("The answer goes on after its %d %s: it holds \"%s\" there", facts.stop_count,
+                 stop_words(facts.stop_count), facts.token);
+        if (facts.line > 0) {
+            text.add(", at line %lld, column %lld.\n", facts.line, facts.column);
+        } else {
+            text.add(" (read from a pipe: its line and column are not known).\n");
+        }
+        text.add("Nothing but whitespace may follow the last stop.\n");
+        break;
     case rejection::wrong_count:
         text.add("The answer's stop count is %d, but the fewest stops are %d: ", facts.stop_count,
                  facts.fewest);
@@ -474,6 +513,14 @@ explanation explain_briefly(const rejection_facts& facts)
         } else {
             text.add("(stop %d: \"%s\"", facts.number, facts.token);
         }
+        if (facts.line > 0) {
+            text.add(" at line %lld, column %lld", facts.line, facts.column);
+        }
+        text.add(")");
+        break;
+    case rejection::trailing:
+        text.add("(after %d %s: \"%s\"", facts.stop_count, stop_words(facts.stop_count),
+                 facts.token);
         if (facts.line > 0) {
             text.add(" at line %lld, column %lld", facts.line, facts.column);
         }

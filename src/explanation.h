@@ -24,6 +24,7 @@ enum class rejection {
     incomplete,
     step,       // a step onto stop k
     last_step,  // the step from the last stop to the goal
+    trailing,   // a token after the S-th stop, where the judge forbids one
 };
 
 struct rejection_facts {
@@ -43,7 +44,8 @@ struct rejection_facts {
     std::int64_t length = 0;
     bool from_marked = false;
     bool to_marked = false;
-    // The number a bad token stands in place of: 0 the count, k stop k.
+    // The number a bad token stands in place of: 0 the count, k stop k
+    // (S + 1 for a token after the S-th stop).
     std::int32_t number = 0;
     char token[4 * MAX_TOKEN_SHOWN + 8] = "";  // as read, other bytes as \xNN
     bool token_is_digits = false;              // an integer beyond 32 bits

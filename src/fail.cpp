@@ -5,9 +5,9 @@
 
 namespace {
 
-[[noreturn]] void end_with(const verdict_text& text, int first, int second, std::int32_t stops)
+[[noreturn]] void end_with(const verdict_text& text, int first, int second, std::int32_t stop_count)
 {
-    verdict judged{text.kind, {}, stops, &text, first, second};
+    verdict judged{text.kind, {}, stop_count, &text, first, second};
     std::snprintf(judged.line, sizeof judged.line, text.format, first, second);
     end_run(judged);
 }
@@ -16,7 +16,7 @@ namespace {
 
 void fail(const verdict_text& text, int first, int second) { end_with(text, first, second, 0); }
 
-void accept(std::int32_t stops) { end_with(OK, 0, 0, stops); }
+void accept(std::int32_t stop_count) { end_with(OK, 0, 0, stop_count); }
 
 int kav_check_status(const verdict& judged)
 {

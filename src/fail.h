@@ -24,7 +24,7 @@ struct verdict {
 // explanation: the step number of a stop that could not be read, say.
 [[noreturn]] void fail(const verdict_text& text, int first = 0, int second = 0);
 // Ends the run with "OK!\n" for an answer of the given stop count.
-[[noreturn]] void accept(std::int32_t stops);
+[[noreturn]] void accept(std::int32_t stop_count);
 
 // kav-check's exit status after a verdict whose line was printed: 0 after
 // "ERROR: ", 3 after "FAIL: ", and after "OK!\n" the count of characters

@@ -2,6 +2,7 @@
 
 #include "pair_reading.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -22,6 +23,15 @@ bool refill(int_source& source)
     if (source.failed) {
         return false;
     }
+    // A token that goes on past the buffer keeps its first bytes.
+    if (source.token_start != nullptr) {
+        const std::size_t room = TOKEN_HEAD_SIZE - source.token_head_length;
+        const std::size_t kept =
+            std::min(room, static_cast<std::size_t>(source.cursor.end - source.token_start));
+        std::memcpy(source.token_head + source.token_head_length, source.token_start, kept);
+        source.token_head_length += kept;
+        source.token_start = source.cursor.end;
+    }
     const std::size_t filled =
         std::fread(source.buffer, 1, source.capacity - READ_AHEAD, source.file);
     if (filled == 0) {
@@ -33,6 +43,9 @@ bool refill(int_source& source)
         return false;
     }
     source.cursor = {source.buffer, source.buffer + filled};
+    if (source.token_start != nullptr) {
+        source.token_start = source.buffer;
+    }
     std::memset(source.buffer + filled, SENTINEL, READ_AHEAD);
     return true;
 }
@@ -98,7 +111,11 @@ read_result ran_out(const int_source& source, read_result at_end)
 
 void attach_int_source(int_source& source, std::FILE* file, char* buffer, std::size_t capacity)
 {
-    source = int_source{file, buffer, capacity, false, 0, int_cursor{buffer, buffer}};
+    source = int_source{};
+    source.file = file;
+    source.buffer = buffer;
+    source.capacity = capacity;
+    source.cursor = {buffer, buffer};
     std::memset(buffer, SENTINEL, READ_AHEAD);
     // The checker's own buffer is the only one: the stream reads straight into it.
     std::setvbuf(file, nullptr, _IONBF, 0);
@@ -124,7 +141,14 @@ void close_int_source(int_source& source)
     source = int_source{};
 }
 
-bool at_end_of_text(int_source& source) { return !skip_space(source); }
+bool at_end_of_text(int_source& source)
+{
+    source.token_start = nullptr;
+    const bool at_end = !skip_space(source);
+    source.token_start = source.cursor.next;
+    source.token_head_length = 0;
+    return at_end;
+}
 
 void skip_byte_order_mark(int_source& source)
 {
@@ -136,6 +160,7 @@ void skip_byte_order_mark(int_source& source)
     if (source.cursor.end - source.cursor.next >= 3 &&
         std::memcmp(source.cursor.next, "\xEF\xBB\xBF", 3) == 0) {
         source.cursor.next += 3;
+        source.skipped_byte_order_mark = true;
     }
 }
 
@@ -143,9 +168,12 @@ namespace {
 
 read_result read_any_int(int_source& source, std::int32_t& value)
 {
+    source.token_start = nullptr;
     if (!skip_space(source)) {
         return ran_out(source, read_result::end_of_file);
     }
+    source.token_start = source.cursor.next;
+    source.token_head_length = 0;
 
     const unsigned char sign = current(source);
     if ((sign == '+' || sign == '-') && !advance(source)) {
@@ -167,6 +195,7 @@ read_result read_any_int(int_source& source, std::int32_t& value)
     }
     value = static_cast<std::int32_t>(sign == '-' ? -static_cast<std::int64_t>(magnitude)
                                                   : static_cast<std::int64_t>(magnitude));
+    source.token_start = nullptr;
     return read_result::integer;
 }
 

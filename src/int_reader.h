@@ -33,6 +33,10 @@ struct int_cursor {
 // bytes can be loaded at any byte of the data.
 inline constexpr std::size_t READ_AHEAD = 8;
 
+// The first bytes of a token that a refill took out of the buffer: enough
+// for what a rejection's explanation shows of it, and one more.
+inline constexpr std::size_t TOKEN_HEAD_SIZE = 32;
+
 struct int_source {
     std::FILE* file = nullptr;
     char* buffer = nullptr;
@@ -40,6 +44,15 @@ struct int_source {
     bool failed = false;
     int system_error = 0;  // errno of a failed open or read, 0 otherwise
     int_cursor cursor;
+    // The token the byte-by-byte reading is in, or the one left after the
+    // whitespace that at_end_of_text skipped: where it starts in the buffer,
+    // and its bytes from before a refill. Null once a token was read whole.
+    // What a rejection shows of a token read through a pipe.
+    const char* token_start = nullptr;
+    std::size_t token_head_length = 0;
+    char token_head[TOKEN_HEAD_SIZE];
+    // A UTF-8 byte order mark was skipped at the start of the file.
+    bool skipped_byte_order_mark = false;
 };
 
 // Opens path for reading; false when it cannot be opened. The buffer holds at
@@ -53,8 +66,8 @@ void close_int_source(int_source& source);
 // called before anything is read.
 void skip_byte_order_mark(int_source& source);
 
-// Skips whitespace; true when nothing else is left. A read error shows in
-// source.failed.
+// Skips whitespace; true when nothing else is left, else the token that
+// follows is at source.token_start. A read error shows in source.failed.
 bool at_end_of_text(int_source& source);
 
 inline bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }

@@ -8,8 +8,8 @@
 
 namespace {
 
-input_file instance;
-input_file answer;
+input_file kav_inp;
+input_file kav_out;
 
 }  // namespace
 
@@ -56,14 +56,14 @@ std::int32_t judge_answer(input_file& answer_file, std::int32_t n)
 
 void run_checker(const char* instance_path, const char* answer_path)
 {
-    const std::int32_t n = prepare_instance(instance, instance_path);
+    const std::int32_t n = prepare_instance(kav_inp, instance_path);
     // Opened only now: a broken test never gets as far as the answer.
-    open_answer(answer, answer_path);
-    accept(judge_answer(answer, n));
+    open_answer(kav_out, answer_path);
+    accept(judge_answer(kav_out, n));
 }
 
 void close_run_files()
 {
-    close_input(instance);
-    close_input(answer);
+    close_input(kav_inp);
+    close_input(kav_out);
 }

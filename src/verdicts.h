@@ -32,6 +32,10 @@ inline constexpr verdict_text TOO_LONG_STEP = {"ERROR: Too long step number %d!\
                                                verdict_kind::wrong_answer};
 inline constexpr verdict_text TOO_LONG_LAST_STEP = {"ERROR: Too long last step!\n",
                                                     verdict_kind::wrong_answer};
+// Only where the judge asks that nothing follow the S-th stop (the Kattis
+// validator flag reject_trailing_output): then anything but whitespace does.
+inline constexpr verdict_text OUTPUT_AFTER_LAST_STOP = {"ERROR: Output after the last stop!\n",
+                                                        verdict_kind::bad_output_format};
 
 // The answer is never read after one of these.
 inline constexpr verdict_text MISSING_INPUT = {"FAIL: Missing input file!\n",

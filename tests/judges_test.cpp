@@ -58,6 +58,9 @@ const judge_case CASES[] = {
     {"letters_after_the_last_stop", MARKED_2_OF_5, "1\n 4x", "OK!", "ok 1 stop", 0},
     {"bad_second_stop", "8 0\n", "2\n4\n  \x01z", "ERROR: Bad integer in output file!", "wrong output format Bad integer in output file! (stop 2: \"\\x01z\" at line 3, column 3)", 2,
      "Stop 2 should be an integer, but the answer holds \"\\x01z\" there, at line 3, column 3.\n"},
+    // CMS formats the message with Python's %: a '%' of the team's is written as a byte.
+    {"percent_in_a_token", MARKED_2_OF_5, "1 %d", "ERROR: Bad integer in output file!", "wrong output format Bad integer in output file! (stop 1: \"\\x25d\" at line 1, column 3)", 2,
+     "Stop 1 should be an integer, but the answer holds \"\\x25d\" there, at line 1, column 3.\n"},
     {"stop_beyond_32_bits", "8 0\n", "2 99999999999", "ERROR: Bad integer in output file!", "wrong output format Bad integer in output file! (stop 1: \"99999999999\" at line 1, column 3)", 2,
      "Stop 1 should be an integer within 32 bits, but the answer holds \"99999999999\" there, at line 1, column 3.\n"},
     {"incomplete", MARKED_2_OF_5, "1", "ERROR: Output imcomplete!", "wrong output format Output imcomplete! (0 of 1 stop read)", 2,
@@ -404,7 +407,12 @@ TEST_P(jury_answer, is_judged_first_by_every_convention)
     const program_result ejudge =
         run_program(KAV_CHECK_EJUDGE, {"in", "out", "ans"}, folder.path());
     EXPECT_EQ(ejudge.status, jury_fault ? 6 : accepted ? 0 : 5);
-    EXPECT_EQ(ejudge.out.rfind(c.line + "\n", 0), 0U);
+    // A failing jury's answer may be ejudge's info file: the line says how to have the answer.
+    const std::string ejudge_line =
+        jury_fault ? c.line + " If it is not the jury's answer, set use_corr = 1, so that ejudge "
+                              "passes the correct answer third.\n"
+                   : c.line + "\n";
+    EXPECT_EQ(ejudge.out.rfind(ejudge_line, 0), 0U) << ejudge.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, jury_answer, testing::ValuesIn(JURY_CASES), case_name<jury_case>);
@@ -512,6 +520,12 @@ TEST(judge_conventions, only_testlib_skips_a_byte_order_mark)
     folder.write("late", " \xEF\xBB\xBF"
                          "1 4\n");
     EXPECT_EQ(run_program(KAV_CHECK_TESTLIB, {"in", "late", "ans"}, folder.path()).status, 2);
+    // A bad token after the mark is quoted, and placed, as the file holds it.
+    folder.write("bad", "\xEF\xBB\xBF"
+                        "1 x");
+    EXPECT_EQ(
+        run_program(KAV_CHECK_TESTLIB, {"in", "bad", "ans"}, folder.path()).err,
+        "wrong output format Bad integer in output file! (stop 1: \"x\" at line 1, column 6)\n");
     expect_printed(run_program(KAV_CHECK, {}, folder.path()),
                    "ERROR: Bad integer in output file!\n", 0);
     EXPECT_EQ(
@@ -534,6 +548,79 @@ TEST(judge_conventions, kattis_takes_the_validator_flags_and_ignores_them)
         KAV_CHECK_KATTIS, {"in", "ans", "feedback", "case_sensitive", "space_change_sensitive"},
         folder.path(), team);
     EXPECT_EQ(result.status, 42);
+}
+
+// With the flag reject_trailing_output nothing but whitespace may follow the
+// last stop; without it nothing after the last stop is read.
+TEST(judge_conventions, kattis_rejects_trailing_output_only_with_its_flag)
+{
+    const temp_folder folder;
+    folder.write("in", MARKED_2_OF_5);
+    folder.write("ans", "1 4\n");
+    folder.write("after", "1 4 hello\n");
+    mkdir(folder.file("feedback").c_str(), 0755);
+    struct trailing_case {
+        std::vector<std::string> flags;
+        std::string team_output;
+        int status;
+        std::string judge_message;
+    };
+    const std::string rejected =
+        "ERROR: Output after the last stop!\n"
+        "The answer goes on after its 1 stop: it holds \"hello\" there (read from a pipe: its "
+        "line and column are not known).\n"
+        "Nothing but whitespace may follow the last stop.\n";
+    for (const trailing_case& c : {
+             trailing_case{{"reject_trailing_output"}, "1 4 hello", 43, rejected},
+             trailing_case{{"case_sensitive", "reject_trailing_output"}, "1\n4\n99", 43, ""},
+             trailing_case{{"reject_trailing_output"}, "1 4 \n\n\t", 42, "OK!\n"},
+             trailing_case{{}, "1 4 hello", 42, "OK!\n"},
+             trailing_case{{"space_change_sensitive"}, "1 4 hello", 42, "OK!\n"},
+         }) {
+        run_options team;
+        team.stdin_data = c.team_output;
+        std::vector<std::string> args = {"in", "ans", "feedback"};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        const program_result result = run_program(KAV_CHECK_KATTIS, args, folder.path(), team);
+        EXPECT_EQ(result.status, c.status) << c.team_output;
+        const std::string message = read_file(folder.file("feedback/judgemessage.txt"));
+        if (c.judge_message.empty()) {
+            EXPECT_EQ(message.rfind("ERROR: Output after the last stop!\n", 0), 0U) << message;
+        } else {
+            EXPECT_EQ(message, c.judge_message);
+        }
+    }
+    // From a file the token is placed.
+    const program_result placed =
+        run_program(KAV_CHECK_KATTIS, {"in", "ans", "feedback", "reject_trailing_output"},
+                    folder.path(), folder.file("after"));
+    EXPECT_EQ(placed.status, 43);
+    EXPECT_NE(read_file(folder.file("feedback/teammessage.txt"))
+                  .find("holds \"hello\" there, at line 1, column 5."),
+              std::string::npos);
+}
+
+// Without use_corr ejudge passes the info file or a folder third: the
+// checker cannot take it for the jury's answer, and says what to set.
+TEST(judge_conventions, ejudge_without_use_corr_is_a_check_failure_that_says_so)
+{
+    const temp_folder folder;
+    folder.write("in", MARKED_2_OF_5);
+    folder.write("out", "1 4\n");
+    folder.write("test.inf", "params = 1\n");
+    mkdir(folder.file("tgz_in").c_str(), 0755);
+    mkdir(folder.file("tgz_out").c_str(), 0755);
+    const program_result info =
+        run_program(KAV_CHECK_EJUDGE, {"in", "out", "test.inf"}, folder.path());
+    EXPECT_EQ(info.status, 6);
+    EXPECT_EQ(info.out.substr(0, info.out.find('\n') + 1),
+              "FAIL: jury's answer: Bad integer in output file! If it is not the jury's answer, "
+              "set use_corr = 1, so that ejudge passes the correct answer third.\n");
+    const program_result folders =
+        run_program(KAV_CHECK_EJUDGE, {"in", "out", "tgz_in", "tgz_out"}, folder.path());
+    EXPECT_EQ(folders.status, 6);
+    EXPECT_EQ(folders.out, "FAIL: The third argument is a folder: set use_corr = 1, so that ejudge "
+                           "passes the correct answer third!\n");
 }
 
 TEST(judge_conventions, kattis_feedback_folder_that_cannot_be_written_is_a_judge_error)
@@ -729,8 +816,8 @@ TEST(kattis_standard_input, the_largest_answer_through_a_pipe)
 TEST(kattis_standard_input, a_bad_token_through_a_pipe_is_shown_as_read)
 {
     struct piped_token {
-        const char* output;
-        const char* explained;
+        std::string output;
+        std::string explained;
     };
     const char* const unplaced = " there (read from a pipe: its line and column are not known).\n";
     for (const piped_token& c :
@@ -739,7 +826,18 @@ TEST(kattis_standard_input, a_bad_token_through_a_pipe_is_shown_as_read)
           piped_token{"+ 4\n", "The stop count should be an integer, but the answer holds \"+\""},
           piped_token{"2 4 99999999999",
                       "Stop 2 should be an integer within 32 bits, but the answer holds "
-                      "\"99999999999\""}}) {
+                      "\"99999999999\""},
+          // The whole token, as from a file, also where the buffer was refilled in it.
+          piped_token{"99999999999x",
+                      "The stop count should be an integer, but the answer holds \"99999999999x\""},
+          piped_token{"2" + std::string(65526, ' ') + "+x",
+                      "Stop 1 should be an integer, but the answer holds \"+x\""},
+          piped_token{std::string(65525, ' ') + "12345678909876543210",
+                      "The stop count should be an integer within 32 bits, but the answer holds "
+                      "\"12345678909876543210\""},
+          piped_token{std::string(65520, ' ') + "2 4 " + std::string(30, 'y'),
+                      "Stop 2 should be an integer, but the answer holds \"" +
+                          std::string(20, 'y') + "...\""}}) {
         const temp_folder folder;
         folder.write("in", "8 0\n");
         folder.write("ans", "");
@@ -748,10 +846,10 @@ TEST(kattis_standard_input, a_bad_token_through_a_pipe_is_shown_as_read)
         team.stdin_data = c.output;
         const program_result result =
             run_program(KAV_CHECK_KATTIS, {"in", "ans", "feedback"}, folder.path(), team);
-        EXPECT_EQ(result.status, 43) << c.output;
+        EXPECT_EQ(result.status, 43) << c.output.size();
         EXPECT_EQ(read_file(folder.file("feedback/teammessage.txt")),
-                  "ERROR: Bad integer in output file!\n" + std::string(c.explained) + unplaced)
-            << c.output;
+                  "ERROR: Bad integer in output file!\n" + c.explained + unplaced)
+            << c.output.size();
     }
 }
 
@@ -838,10 +936,11 @@ std::string compile_single_source(const temp_folder& folder, const std::string& 
                                   const std::string& program)
 {
     folder.write("kav-check-testlib.cpp", read_file(KAV_SINGLE_SOURCE));
-    const program_result compiled = run_program(
-        "/bin/sh",
-        {"-c", compiler + " -std=c++20 -O2 -Wall -Wextra -o " + program + " kav-check-testlib.cpp"},
-        folder.path());
+    const program_result compiled =
+        run_program("/bin/sh",
+                    {"-c", compiler + " -std=c++20 -O2 -Wall -Wextra -pedantic -Wshadow -o " +
+                               program + " kav-check-testlib.cpp"},
+                    folder.path());
     EXPECT_EQ(compiled.status, 0) << compiler << "\n" << compiled.err;
     EXPECT_EQ(compiled.err, "") << compiler;
     EXPECT_EQ(compiled.out, "") << compiler;
