@@ -259,6 +259,26 @@ TEST(kav_explain, writes_the_readmes_picture_byte_for_byte)
            "examples/explained/kav.inp examples/explained/kav.out";
 }
 
+// Options stand anywhere, as getopt_long permutes them: --svg after the two
+// files is no visualizer's feedback folder, and nothing waits on standard input.
+TEST(kav_explain, takes_options_after_the_files)
+{
+    const std::string example = std::string(KAV_SOURCE_DIR) + "/examples/explained/";
+    const std::string picture = read_file(std::string(KAV_SOURCE_DIR) + "/docs/explained.svg");
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {example + "kav.inp", example + "kav.out", "--svg", "explained.svg"},
+             {example + "kav.inp", "--svg=explained.svg", example + "kav.out"},
+             {"--svg", "explained.svg", "--", example + "kav.inp", example + "kav.out"}}) {
+        const temp_folder folder;
+        run_options closed_input;
+        closed_input.closed_descriptors = {0};
+        const program_result result = run_program(KAV_EXPLAIN, args, folder.path(), closed_input);
+        EXPECT_EQ(result.status, 0) << args[2];
+        EXPECT_EQ(result.out.rfind("ERROR: Too long step number 7!\n", 0), 0U) << args[2];
+        EXPECT_EQ(read_file(folder.file("explained.svg")), picture) << args[2];
+    }
+}
+
 TEST(kav_explain, names_the_instance_it_cannot_read)
 {
     const temp_folder folder;

@@ -84,9 +84,28 @@ options parse_options(int argc, char** argv)
                                    {nullptr, 0, nullptr, 0}};
     options given;
     opterr = 0;
-    // "+": the visualizer's arguments after FEEDBACK_DIR are the judge's,
-    // whatever they look like.
-    for (int option; (option = getopt_long(argc, argv, "+:h", long_options, nullptr)) != -1;) {
+    // Options stand anywhere among the first three words that are none, as
+    // getopt_long permutes them; after a third (the visualizer's
+    // FEEDBACK_DIR) the words are the judge's, whatever they look like.
+    constexpr int MOST_POSITIONAL = 3;
+    char* positional_words[MOST_POSITIONAL];
+    int positional = 0;
+    bool options_ended = false;
+    while (positional < MOST_POSITIONAL && optind < argc) {
+        // "--" ends the options: every word after it is positional.
+        if (!options_ended && std::strcmp(argv[optind], "--") == 0) {
+            options_ended = true;
+            ++optind;
+            continue;
+        }
+        const int option =
+            options_ended ? -1 : getopt_long(argc, argv, "+:h", long_options, nullptr);
+        if (option == -1) {
+            if (optind < argc) {
+                positional_words[positional++] = argv[optind++];
+            }
+            continue;
+        }
         switch (option) {
         case 'h':
             show_usage(USAGE);
@@ -99,20 +118,19 @@ options parse_options(int argc, char** argv)
             bad_option(option, argv);
         }
     }
-    const int positional = argc - optind;
-    if (positional >= 3) {
+    if (positional == MOST_POSITIONAL) {
         if (given.svg != nullptr) {
             bad_argument("--svg is for a setter's run, not the visualizer's");
         }
-        given.instance = argv[optind];
-        given.feedback_dir = argv[optind + 2];
+        given.instance = positional_words[0];
+        given.feedback_dir = positional_words[2];
         return given;
     }
     if (positional >= 1) {
-        given.instance = argv[optind];
+        given.instance = positional_words[0];
     }
     if (positional == 2) {
-        given.answer = argv[optind + 1];
+        given.answer = positional_words[1];
     }
     return given;
 }
