@@ -1,8 +1,13 @@
 // kav-package's test set and problem package, used as a judge would: the
 // tree against the Kattis format, its validators built from the package
 // alone and run with the format's statuses, its solutions judged.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -39,6 +44,17 @@ std::map<std::string, std::string> tree_of(const std::string& dir)
         }
     }
     return files;
+}
+
+// Every entry of a folder, recursively, by its path in it.
+std::vector<std::string> entries_of(const std::string& dir)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        found.push_back(fs::relative(entry.path(), dir).string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 std::vector<std::string> files_in(const std::string& dir, const std::string& extension)
@@ -137,7 +153,9 @@ TEST(kattis_package, tree_follows_the_format)
               "name: Kav\n"
               "uuid: 0c5b8f3e-7a4d-4e21-9b6f-3d2a1e8c4f57\n"
               "license: public domain\n"
-              "validation: custom\n");
+              "validation: custom\n"
+              "limits:\n"
+              "  memory: 256\n");
     EXPECT_EQ(read_file(dir + "/.timelimit"), "1\n");
     expect_pdf(dir + "/problem_statement/problem.pdf");
     EXPECT_EQ(read_file(dir + "/problem_statement/problem.html").rfind("<!DOCTYPE html>", 0), 0U);
@@ -157,24 +175,27 @@ TEST(kattis_2025_package, tree_follows_the_format)
     const made_package package("kattis-2025");
     const std::string& dir = package.dir;
     for (const char* required :
-         {"problem.yaml", "statement/problem.en.tex", "statement/problem.en.pdf",
-          "output_validator/build", "output_validator/kattis_main.cpp", "output_visualizer/build",
+         {"problem.yaml", "statement/problem.en.tex", "output_validator/build",
+          "output_validator/kattis_main.cpp", "output_visualizer/build",
           "output_visualizer/kav_explain.cpp", "input_validators/kav_validate/build",
           "submissions/accepted/kav.cpp"}) {
         EXPECT_TRUE(fs::is_regular_file(dir + "/" + required)) << required;
     }
     // The legacy format's places are not there: the newer tools reject them.
-    for (const char* legacy : {"problem_statement", "output_validators", ".timelimit"}) {
+    // One statement file per language: no PDF beside the LaTeX.
+    for (const char* legacy : {"problem_statement", "output_validators", ".timelimit",
+                               "statement/problem.en.pdf", "data/invalid_output"}) {
         EXPECT_FALSE(fs::exists(dir + "/" + legacy)) << legacy;
     }
+    EXPECT_EQ(entries_of(dir + "/statement"), std::vector<std::string>{"problem.en.tex"});
     EXPECT_EQ(read_file(dir + "/problem.yaml"), "problem_format_version: 2025-09\n"
                                                 "type: pass-fail\n"
                                                 "name: Kav\n"
                                                 "uuid: 0c5b8f3e-7a4d-4e21-9b6f-3d2a1e8c4f57\n"
                                                 "license: public domain\n"
                                                 "limits:\n"
-                                                "  time_limit: 1.0\n");
-    expect_pdf(dir + "/statement/problem.en.pdf");
+                                                "  time_limit: 1.0\n"
+                                                "  memory: 256\n");
     EXPECT_TRUE(is_executable(dir + "/output_validator/build"));
     expect_kattis_data(dir);
     EXPECT_EQ(files_in(dir + "/data/invalid_input", ".in").size(), 9U);
@@ -187,14 +208,22 @@ TEST(cms_package, tree_follows_the_italy_yaml_loader)
     const std::string& dir = package.dir;
     const std::string task = read_file(dir + "/task.yaml");
     const std::vector<std::string> inputs = files_in(dir + "/input", ".txt");
+    // English, without tokens; the samples worth nothing, the secret tests
+    // 100 together.
     EXPECT_EQ(task, "name: kav\n"
                     "title: Kav route\n"
+                    "primary_language: en\n"
                     "time_limit: 1.0\n"
                     "memory_limit: 256\n"
                     "n_input: " +
                         std::to_string(inputs.size()) +
                         "\n"
                         "public_testcases: \"0,1,2,3\"\n"
+                        "score_type: GroupMin\n"
+                        "score_type_parameters: [[0, 4], [100, " +
+                        std::to_string(inputs.size() - 4) +
+                        "]]\n"
+                        "token_mode: disabled\n"
                         "infile: \"\"\n"
                         "outfile: \"\"\n");
     for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -277,12 +306,29 @@ TEST(kav_package, problem_yaml_carries_the_options)
               "type: pass-fail\n"
               "name: Kav\n"
               "uuid: 12345678-9abc-def0-1234-56789abcdef0\n"
-              "credits: \"A. Setter\"\n"
+              "credits:\n"
+              "  authors: \"A. Setter\"\n"
               "source: \"Winter Cup 2026\"\n"
               "license: cc by-sa\n"
               "rights_owner: \"Jury \\\"K\\\"\"\n"
               "limits:\n"
-              "  time_limit: 1.0\n");
+              "  time_limit: 1.0\n"
+              "  memory: 256\n");
+    // The legacy format has no credits: its key is author, a string.
+    const program_result legacy = run_program(
+        KAV_PACKAGE, {"--credits", "Łukasz Ó", "--source", "Cup", "--layout=kattis", "legacy"},
+        folder.path());
+    ASSERT_EQ(legacy.status, 0) << legacy.err;
+    EXPECT_EQ(read_file(folder.file("legacy/problem.yaml")),
+              "# The route task \"kav\", judged by kav-check's own code (output_validators/).\n"
+              "name: Kav\n"
+              "uuid: 0c5b8f3e-7a4d-4e21-9b6f-3d2a1e8c4f57\n"
+              "author: \"Łukasz Ó\"\n"
+              "source: \"Cup\"\n"
+              "license: public domain\n"
+              "validation: custom\n"
+              "limits:\n"
+              "  memory: 256\n");
     const struct {
         std::vector<std::string> args;
         std::string named;
@@ -292,11 +338,115 @@ TEST(kav_package, problem_yaml_carries_the_options)
          "--rights-owner is not allowed with the licence public domain"},
         {{"--license", "gpl", "out2"}, "unknown licence gpl"},
         {{"--uuid", "1234", "out2"}, "not a uuid (8-4-4-4-12 hexadecimal digits): 1234"},
+        // What YAML loaders refuse: control characters, DEL, bytes that are not UTF-8.
+        {{"--source", "Cup\x7f", "out2"},
+         "--source takes one line of text, without control characters"},
+        {{"--credits", "A\nB", "out2"},
+         "--credits takes one line of text, without control characters"},
+        {{"--credits", "Caf\xe9", "out2"},
+         "--credits takes UTF-8 text: a byte that is not UTF-8 is in it"},
+        {{"--license", "cc0", "--rights-owner", "\xc0\xafJury", "out2"},
+         "--rights-owner takes UTF-8 text: a byte that is not UTF-8 is in it"},
+        {{"--source", "\xed\xa0\x80", "out2"},
+         "--source takes UTF-8 text: a byte that is not UTF-8 is in it"},
+        {{"--time-limit", "0", "out2"}, "--time-limit takes seconds above 0, at most 3600: 0"},
+        {{"--time-limit", "1e3", "out2"}, "--time-limit takes seconds above 0, at most 3600: 1e3"},
+        {{"--memory-limit", "-5", "out2"}, "--memory-limit takes MiB from 1 to 1048576: -5"},
+        {{"--layout", "cms", "--reject-trailing-output", "out2"},
+         "--reject-trailing-output is for the kattis and kattis-2025 layouts, whose output "
+         "validator takes it"},
     };
     for (const auto& c : refused) {
         expect_diagnosed(run_program(KAV_PACKAGE, c.args, folder.path()),
                          "kav-package: " + c.named + "\ntry 'kav-package --help'\n", 2);
         EXPECT_FALSE(fs::exists(folder.file("out2")));
+    }
+}
+
+// The limits stand where each judge reads them.
+TEST(kav_package, writes_the_limits_where_each_judge_reads_them)
+{
+    const temp_folder folder;
+    const std::vector<std::string> limits = {"--time-limit", "2.5", "--memory-limit", "512"};
+    const auto make = [&](const char* layout) {
+        std::vector<std::string> args = limits;
+        args.insert(args.end(), {"--layout", layout, layout});
+        const program_result made = run_program(KAV_PACKAGE, args, folder.path());
+        EXPECT_EQ(made.status, 0) << made.err;
+        return folder.file(layout);
+    };
+    const std::string kattis = make("kattis");
+    EXPECT_EQ(read_file(kattis + "/.timelimit"), "2.5\n");
+    EXPECT_NE(read_file(kattis + "/problem.yaml").find("limits:\n  memory: 512\n"),
+              std::string::npos);
+    EXPECT_NE(read_file(make("kattis-2025") + "/problem.yaml")
+                  .find("limits:\n  time_limit: 2.5\n  memory: 512\n"),
+              std::string::npos);
+    const std::string task = read_file(make("cms") + "/task.yaml");
+    EXPECT_NE(task.find("time_limit: 2.5\nmemory_limit: 512\n"), std::string::npos) << task;
+}
+
+// Says what it made, in a few lines on standard output.
+TEST(kav_package, says_what_it_made)
+{
+    const temp_folder folder;
+    const program_result made =
+        run_program(KAV_PACKAGE, {"--layout", "kattis-2025", "pkg"}, folder.path());
+    EXPECT_EQ(made.status, 0);
+    EXPECT_EQ(made.err, "");
+    EXPECT_EQ(made.out, "kav-package: the kattis-2025 layout in pkg\n"
+                        "  62 tests: 4 samples, 58 secret; 9 invalid inputs\n"
+                        "  every test validated strictly (kav-validate --strict), every jury "
+                        "answer (kav-solve's) accepted by kav-check\n");
+}
+
+// With --reject-trailing-output the output validator gets its flag where
+// each format passes it, the statement says nothing may follow the last
+// stop, and the validator built from the package rejects what follows it.
+TEST(kav_package, rejects_trailing_output_where_asked)
+{
+    const temp_folder folder;
+    for (const char* layout : {"kattis", "kattis-2025"}) {
+        const program_result made = run_program(
+            KAV_PACKAGE, {"--reject-trailing-output", "--layout", layout, layout}, folder.path());
+        ASSERT_EQ(made.status, 0) << made.err;
+    }
+    const std::string legacy = folder.file("kattis");
+    const std::string version_2025 = folder.file("kattis-2025");
+    EXPECT_NE(read_file(legacy + "/problem.yaml")
+                  .find("validation: custom\nvalidator_flags: reject_trailing_output\n"),
+              std::string::npos);
+    for (const char* group : {"sample", "secret", "invalid_output"}) {
+        EXPECT_EQ(read_file(version_2025 + "/data/" + group + "/test_group.yaml"),
+                  "output_validator_args: [reject_trailing_output]\n")
+            << group;
+    }
+    const char* const strict_sentence = "nothing but whitespace may follow the $S$-th stop.";
+    EXPECT_NE(read_file(legacy + "/problem_statement/problem.en.tex").find(strict_sentence),
+              std::string::npos);
+    EXPECT_NE(read_file(version_2025 + "/statement/problem.en.tex").find(strict_sentence),
+              std::string::npos);
+    EXPECT_NE(read_file(legacy + "/problem_statement/problem.html")
+                  .find("nothing but whitespace may follow the <i>S</i>-th stop."),
+              std::string::npos);
+
+    const std::string validator = build_validator(version_2025 + "/output_validator");
+    const temp_folder feedback;
+    const std::vector<std::string> invalid = files_in(version_2025 + "/data/invalid_output", ".in");
+    EXPECT_EQ(invalid.size(), 2U);
+    for (const std::string& input : invalid) {
+        const std::string stem = without_extension(input);
+        const std::vector<std::string> judged = {input, stem + ".ans", feedback.path()};
+        std::vector<std::string> flagged = judged;
+        flagged.push_back("reject_trailing_output");
+        EXPECT_EQ(run_program(validator, flagged, feedback.path(), stem + ".out").status, 43)
+            << stem;
+        EXPECT_EQ(read_file(feedback.file("judgemessage.txt"))
+                      .rfind("ERROR: Output after the last stop!\n", 0),
+                  0U);
+        // Without the flag the answer passes: nothing after the last stop is read.
+        EXPECT_EQ(run_program(validator, judged, feedback.path(), stem + ".out").status, 42)
+            << stem;
     }
 }
 
@@ -506,17 +656,6 @@ TEST(kav_package, makes_the_missing_parents_of_dir)
     EXPECT_TRUE(fs::is_regular_file(folder.file("deep/er/package/index.txt")));
 }
 
-// Every entry of a folder, recursively, by its path in it.
-std::vector<std::string> entries_of(const std::string& dir)
-{
-    std::vector<std::string> found;
-    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        found.push_back(fs::relative(entry.path(), dir).string());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
 // A failing run says why in one line, ends with status 1, never aborts, and
 // leaves nothing behind: no work folder in the temporary folder (TMPDIR, a
 // fresh one here), no DIR or parent of it that it made.
@@ -579,6 +718,103 @@ TEST(kav_package, a_failure_leaves_nothing_behind)
         EXPECT_TRUE(fs::is_empty(folder.file("read_only"))) << c.name;
         EXPECT_EQ(entries_of(temporary.path()), std::vector<std::string>{}) << c.name;
         fs::permissions(folder.file("locked"), fs::perms::none);
+    }
+}
+
+// A run cut short by a full file system or a file size limit says the
+// system's own reason and removes what it made, DIR's new parents too: inside
+// DIR (the CMS checker's copy) as in the work folder before DIR is written.
+TEST(kav_package, a_write_that_fails_for_room_leaves_nothing_behind)
+{
+    struct room_case {
+        const char* layout;
+        int kib;
+        const char* failing;  // the file it cannot write, at the end of its path
+    };
+    for (const room_case& c :
+         {room_case{"cms", 700, "fresh/deeper/pkg/check/checker"},
+          room_case{"kattis", 100, "/kav.out"}, room_case{"kattis-2025", 100, "/kav.out"},
+          room_case{"legacy", 100, "/kav.out"}, room_case{"flat", 100, "/kav.out"}}) {
+        const temp_folder folder;
+        const temp_folder temporary;
+        run_options options;
+        options.environment = {"TMPDIR=" + temporary.path()};
+        // bash's ulimit -f counts KiB.
+        const program_result result =
+            run_program("/bin/bash",
+                        {"-c", "trap '' XFSZ; ulimit -f " + std::to_string(c.kib) + "; exec " +
+                                   KAV_PACKAGE + " --layout " + c.layout + " fresh/deeper/pkg"},
+                        folder.path(), options);
+        EXPECT_EQ(result.status, 1) << c.layout;
+        const std::string reason = std::string(c.failing) + ": File too large\n";
+        EXPECT_EQ(result.err.rfind("kav-package: cannot write ", 0), 0U) << result.err;
+        EXPECT_EQ(result.err.substr(result.err.size() - std::min(result.err.size(), reason.size())),
+                  reason)
+            << c.layout;
+        EXPECT_EQ(entries_of(folder.path()), std::vector<std::string>{}) << c.layout;
+        EXPECT_EQ(entries_of(temporary.path()), std::vector<std::string>{}) << c.layout;
+    }
+}
+
+// SIGINT, SIGTERM and SIGHUP end a run as they would, after it has removed
+// what it made: DIR, its new parents and the work folder, at whatever point.
+struct signal_case {
+    int signal;
+    const char* waits_for;  // what the run has made when the signal comes
+};
+
+// Starts kav-package into fresh/deeper/pkg, signals it once waits_for is
+// there, and returns its wait status; -1 when it ended first.
+int signalled_run(const temp_folder& folder, const temp_folder& temporary, const signal_case& c)
+{
+    const std::string tmpdir = "TMPDIR=" + temporary.path();
+    const pid_t child = fork();
+    if (child == 0) {
+        // Whatever the test runner ignores, the program gets as a shell gives it.
+        for (const int taken : {SIGINT, SIGTERM, SIGHUP}) {
+            signal(taken, SIG_DFL);
+        }
+        if (chdir(folder.path().c_str()) != 0 || putenv(const_cast<char*>(tmpdir.c_str())) != 0) {
+            _exit(127);
+        }
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        execl(KAV_PACKAGE, KAV_PACKAGE, "--layout", "kattis", "fresh/deeper/pkg",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    while (!fs::exists(folder.file(c.waits_for))) {
+        if (waitpid(child, &status, WNOHANG) == child) {
+            return -1;
+        }
+        usleep(200);
+    }
+    kill(child, c.signal);
+    waitpid(child, &status, 0);
+    return status;
+}
+
+TEST(kav_package, a_signal_leaves_nothing_behind)
+{
+    for (const signal_case& c :
+         {signal_case{SIGINT, "fresh/deeper/pkg"}, signal_case{SIGTERM, "fresh/deeper/pkg"},
+          signal_case{SIGHUP, "fresh/deeper/pkg/problem.yaml"},
+          signal_case{SIGTERM, "fresh/deeper/pkg/data/secret"}}) {
+        // The package may be written before the signal comes: then again.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const temp_folder folder;
+            const temp_folder temporary;
+            const int status = signalled_run(folder, temporary, c);
+            if (status == -1 || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+                continue;
+            }
+            EXPECT_TRUE(WIFSIGNALED(status)) << c.waits_for;
+            EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, c.signal) << c.waits_for;
+            EXPECT_EQ(entries_of(folder.path()), std::vector<std::string>{}) << c.waits_for;
+            EXPECT_EQ(entries_of(temporary.path()), std::vector<std::string>{}) << c.waits_for;
+            break;
+        }
     }
 }
 

@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const USAGE =
-    "usage: kav-package [--layout kattis|kattis-2025|cms|legacy|flat] [--license L]\n"
+    "usage: kav-package [--layout kattis|kattis-2025|cms|legacy|flat] [--time-limit SEC]\n"
+    "                   [--memory-limit MIB] [--reject-trailing-output] [--license L]\n"
     "                   [--rights-owner R] [--uuid U] [--source S] [--credits C] DIR\n"
     "Writes a fresh folder DIR (made with its missing parents; one that exists\n"
     "must be empty) with a test set for the task, the same files byte for byte on\n"
@@ -42,6 +43,13 @@ const char* const USAGE =
     "               (copied from this program's folder) as check/checker\n"
     "  legacy       one folder per test with kav.inp and kav.out, for kav-check\n"
     "  flat         NN.in and NN.ans side by side\n"
+    "Limits, written where each judge reads them (.timelimit, problem.yaml, task.yaml):\n"
+    "  --time-limit SEC    CPU time per test, in seconds (default 1)\n"
+    "  --memory-limit MIB  memory per test, in MiB (default 256)\n"
+    "  --reject-trailing-output\n"
+    "                    the Kattis layouts only: anything but whitespace after the\n"
+    "                    last stop is a wrong answer (the output validator's flag\n"
+    "                    reject_trailing_output), and the statement says so\n"
     "problem.yaml of the Kattis layouts:\n"
     "  --license L       unknown, public domain (the default), cc0, cc by, cc by-sa,\n"
     "                    educational or permission\n"
@@ -49,7 +57,9 @@ const char* const USAGE =
     "                    and public domain, and not allowed with public domain\n"
     "  --uuid U          another problem's uuid (the default is this problem's own)\n"
     "  --source S        the contest or source, written as source (none by default)\n"
-    "  --credits C       the authors, written as credits (none by default)\n"
+    "  --credits C       the authors, written as author (kattis) or credits: authors\n"
+    "                    (kattis-2025); none by default\n"
+    "Texts are one line of UTF-8 without control characters.\n"
     "  -h, --help     this text\n"
     "      --version  the version\n";
 
@@ -97,32 +107,101 @@ bool is_uuid(const std::string& text)
     return true;
 }
 
-// Text for problem.yaml: one line, printable.
+// The length of the UTF-8 sequence at text (1 to 4 bytes), or 0 when none
+// starts there: no overlong forms, no surrogates, nothing beyond U+10FFFF.
+std::size_t utf8_sequence_at(const unsigned char* text)
+{
+    const unsigned char lead = text[0];
+    if (lead < 0x80) {
+        return 1;
+    }
+    const auto continues = [&](std::size_t i) { return (text[i] & 0xC0) == 0x80; };
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return continues(1) ? 2 : 0;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+        return text[1] >= low && text[1] <= high && continues(2) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+        return text[1] >= low && text[1] <= high && continues(2) && continues(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// Text for problem.yaml: one line of UTF-8, without control characters
+// (DEL among them), which YAML loaders refuse.
 const char* one_line(const char* option, const char* text)
 {
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (static_cast<unsigned char>(*c) < 32) {
-            bad_argument(option, " takes one line of text");
-        }
-    }
     if (*text == '\0') {
         bad_argument(option, " takes a text that is not empty");
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    for (std::size_t at = 0; bytes[at] != '\0';) {
+        const std::size_t length = utf8_sequence_at(bytes + at);
+        if (length == 0) {
+            bad_argument(option, " takes UTF-8 text: a byte that is not UTF-8 is in it");
+        }
+        if (bytes[at] < 32 || bytes[at] == 127) {
+            bad_argument(option, " takes one line of text, without control characters");
+        }
+        at += length;
     }
     return text;
 }
 
+// A limit in seconds: a decimal number above 0, as "2" or "2.5".
+std::string seconds_given(const char* text)
+{
+    char* end = nullptr;
+    const double seconds = std::strtod(text, &end);
+    const bool plain = std::strspn(text, "0123456789.") == std::strlen(text) && *text != '.';
+    if (!plain || end == text || *end != '\0' || !(seconds > 0) || seconds > 3600) {
+        bad_argument("--time-limit takes seconds above 0, at most 3600: ", text);
+    }
+    return text;
+}
+
+// A limit in MiB: a whole number of at least 1.
+int mebibytes_given(const char* text)
+{
+    char* end = nullptr;
+    const long mebibytes = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || *text == '+' || *text == '-' || mebibytes < 1 ||
+        mebibytes > 1048576) {
+        bad_argument("--memory-limit takes MiB from 1 to 1048576: ", text);
+    }
+    return static_cast<int>(mebibytes);
+}
+
 options parse_options(int argc, char** argv)
 {
-    enum : int { LICENSE = 0x200, RIGHTS_OWNER, UUID, SOURCE, CREDITS };
-    const option long_options[] = {{"layout", required_argument, nullptr, 'l'},
-                                   {"license", required_argument, nullptr, LICENSE},
-                                   {"rights-owner", required_argument, nullptr, RIGHTS_OWNER},
-                                   {"uuid", required_argument, nullptr, UUID},
-                                   {"source", required_argument, nullptr, SOURCE},
-                                   {"credits", required_argument, nullptr, CREDITS},
-                                   {"help", no_argument, nullptr, 'h'},
-                                   {"version", no_argument, nullptr, VERSION_OPTION},
-                                   {nullptr, 0, nullptr, 0}};
+    enum : int {
+        LICENSE = 0x200,
+        RIGHTS_OWNER,
+        UUID,
+        SOURCE,
+        CREDITS,
+        TIME_LIMIT,
+        MEMORY_LIMIT,
+        REJECT_TRAILING
+    };
+    const option long_options[] = {
+        {"layout", required_argument, nullptr, 'l'},
+        {"time-limit", required_argument, nullptr, TIME_LIMIT},
+        {"memory-limit", required_argument, nullptr, MEMORY_LIMIT},
+        {"reject-trailing-output", no_argument, nullptr, REJECT_TRAILING},
+        {"license", required_argument, nullptr, LICENSE},
+        {"rights-owner", required_argument, nullptr, RIGHTS_OWNER},
+        {"uuid", required_argument, nullptr, UUID},
+        {"source", required_argument, nullptr, SOURCE},
+        {"credits", required_argument, nullptr, CREDITS},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, VERSION_OPTION},
+        {nullptr, 0, nullptr, 0}};
     options chosen;
     problem_metadata& metadata = chosen.metadata;
     opterr = 0;
@@ -157,6 +236,15 @@ options parse_options(int argc, char** argv)
         case CREDITS:
             metadata.credits = one_line("--credits", optarg);
             break;
+        case TIME_LIMIT:
+            metadata.time_limit = seconds_given(optarg);
+            break;
+        case MEMORY_LIMIT:
+            metadata.memory_limit = mebibytes_given(optarg);
+            break;
+        case REJECT_TRAILING:
+            metadata.reject_trailing_output = true;
+            break;
         default:
             bad_option(given, argv);
         }
@@ -167,6 +255,11 @@ options parse_options(int argc, char** argv)
     }
     if (metadata.license == "public domain" && !metadata.rights_owner.empty()) {
         bad_argument("--rights-owner is not allowed with the licence public domain");
+    }
+    if (metadata.reject_trailing_output && chosen.chosen != layout::kattis &&
+        chosen.chosen != layout::kattis_2025) {
+        bad_argument("--reject-trailing-output is for the kattis and kattis-2025 layouts, whose "
+                     "output validator takes it");
     }
     if (optind == argc) {
         bad_argument("DIR is required");
@@ -192,11 +285,45 @@ fs::path tools_folder(const char* argv0)
     return fs::absolute(argv0, error).parent_path();
 }
 
+const char* layout_name(layout chosen)
+{
+    switch (chosen) {
+    case layout::kattis:
+        return "kattis";
+    case layout::kattis_2025:
+        return "kattis-2025";
+    case layout::cms:
+        return "cms";
+    case layout::legacy:
+        return "legacy";
+    case layout::flat:
+        break;
+    }
+    return "flat";
+}
+
+// What was made and what was proved, in a few lines.
+void report(const options& given, const written_package& written)
+{
+    std::printf("kav-package: the %s layout in %s\n", layout_name(given.chosen), given.dir);
+    std::printf("  %zu tests: %zu samples, %zu secret", written.samples + written.secret,
+                written.samples, written.secret);
+    if (written.invalid_inputs > 0) {
+        std::printf("; %zu invalid inputs", written.invalid_inputs);
+    }
+    if (written.invalid_outputs > 0) {
+        std::printf("; %zu invalid outputs", written.invalid_outputs);
+    }
+    std::printf("\n  every test validated strictly (kav-validate --strict), every jury answer "
+                "(kav-solve's) accepted by kav-check\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     program_name = "kav-package";
+    remove_on_signals();
     prepare_standard_streams();
     const options given = parse_options(argc, argv);
     const fs::path tools = tools_folder(argv[0]);
@@ -217,6 +344,6 @@ int main(int argc, char** argv)
             }
         }
     }
-    write_layout(given.chosen, given.metadata, root, tests, tools);
+    report(given, write_layout(given.chosen, given.metadata, root, tests, tools));
     return 0;
 }

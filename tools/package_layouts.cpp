@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "package_files.h"
 #include "package_output.h"
@@ -24,10 +25,27 @@ const std::size_t INVALID_TEST_COUNT = sizeof INVALID_TESTS / sizeof INVALID_TES
 
 namespace {
 
-// The accepted solution takes about 0.03 s on the largest tests, plain
-// CPython about 0.17 s.
-constexpr const char* TIME_LIMIT_SECONDS = "1";
-constexpr int CMS_MEMORY_LIMIT_MIB = 256;
+// Answers the output validator must reject when trailing output is: the
+// sample's answer with something after it.
+struct invalid_output {
+    const char* name;
+    const char* instance;
+    const char* answer;
+    const char* output;
+};
+constexpr invalid_output INVALID_OUTPUTS[] = {
+    {"word_after_the_last_stop", "5 1\n2\n", "1\n3\n", "1\n3\nhello\n"},
+    {"number_after_the_last_stop", "5 1\n2\n", "1\n3\n", "1 3 4\n"},
+};
+
+// A limit in seconds as YAML writes a float: "1.0", "2.5".
+std::string seconds_as_float(const std::string& seconds)
+{
+    return seconds.find('.') == std::string::npos ? seconds + ".0" : seconds;
+}
+
+// The validator flag that makes kav-check-kattis reject trailing output.
+constexpr const char* REJECT_TRAILING_OUTPUT = "reject_trailing_output";
 
 // A line of index.txt: where the test is, its name, N, M and the stop count
 // of its answer.
@@ -58,11 +76,14 @@ std::string quoted(const std::string& text)
     return out + "\"";
 }
 
-std::string metadata_lines(const problem_metadata& metadata)
+// The lines of problem.yaml both Kattis layouts share; the legacy format
+// names the authors author, version 2025-09 credits.
+std::string metadata_lines(const problem_metadata& metadata, bool legacy)
 {
     std::string yaml = "uuid: " + metadata.uuid + "\n";
     if (!metadata.credits.empty()) {
-        yaml += "credits: " + quoted(metadata.credits) + "\n";
+        yaml += legacy ? "author: " + quoted(metadata.credits) + "\n"
+                       : "credits:\n  authors: " + quoted(metadata.credits) + "\n";
     }
     if (!metadata.source.empty()) {
         yaml += "source: " + quoted(metadata.source) + "\n";
@@ -101,7 +122,8 @@ void write_program(const char* part, const fs::path& folder)
 
 // The tests as the Kattis formats hold them: data/sample/ and data/secret/,
 // .in beside .ans, numbered within their group.
-std::string write_kattis_data(const fs::path& root, const std::vector<made_test>& tests)
+std::string write_kattis_data(const fs::path& root, const std::vector<made_test>& tests,
+                              written_package& written)
 {
     std::size_t totals[2] = {0, 0};
     for (const made_test& test : tests) {
@@ -117,54 +139,85 @@ std::string write_kattis_data(const fs::path& root, const std::vector<made_test>
         write_file(root / (folder + stem + ".ans"), test.answer);
         index += index_line(folder + stem, test);
     }
+    written.samples = totals[0];
+    written.secret = totals[1];
     return index;
 }
 
 void write_submissions(const fs::path& root) { write_part("submissions/", root / "submissions"); }
 
 std::string write_kattis(const problem_metadata& metadata, const fs::path& root,
-                         const std::vector<made_test>& tests)
+                         const std::vector<made_test>& tests, written_package& written)
 {
-    write_file(root / "problem.yaml",
-               "# The route task \"kav\", judged by kav-check's own code (output_validators/).\n"
-               "name: Kav\n" +
-                   metadata_lines(metadata) + "validation: custom\n");
-    write_file(root / ".timelimit", std::string(TIME_LIMIT_SECONDS) + "\n");
-    write_file(root / "problem_statement/problem.en.tex", statement_tex());
-    write_file(root / "problem_statement/problem.pdf", statement_pdf());
-    write_file(root / "problem_statement/problem.html", statement_html());
+    const bool strict = metadata.reject_trailing_output;
+    write_file(
+        root / "problem.yaml",
+        "# The route task \"kav\", judged by kav-check's own code (output_validators/).\n"
+        "name: Kav\n" +
+            metadata_lines(metadata, true) + "validation: custom\n" +
+            (strict ? std::string("validator_flags: ") + REJECT_TRAILING_OUTPUT + "\n" : "") +
+            "limits:\n  memory: " + std::to_string(metadata.memory_limit) + "\n");
+    write_file(root / ".timelimit", metadata.time_limit + "\n");
+    write_file(root / "problem_statement/problem.en.tex", statement_tex(strict));
+    write_file(root / "problem_statement/problem.pdf", statement_pdf(strict));
+    write_file(root / "problem_statement/problem.html", statement_html(strict));
     write_program("output_validator/", root / "output_validators/kav_check");
     write_program("input_validator/", root / "input_validators/kav_validate");
     write_submissions(root);
-    return write_kattis_data(root, tests);
+    return write_kattis_data(root, tests, written);
 }
 
 std::string write_kattis_2025(const problem_metadata& metadata, const fs::path& root,
-                              const std::vector<made_test>& tests)
+                              const std::vector<made_test>& tests, written_package& written)
 {
-    write_file(root / "problem.yaml", "problem_format_version: 2025-09\n"
-                                      "type: pass-fail\n"
-                                      "name: Kav\n" +
-                                          metadata_lines(metadata) +
-                                          "limits:\n  time_limit: " + TIME_LIMIT_SECONDS + ".0\n");
-    write_file(root / "statement/problem.en.tex", statement_tex());
-    write_file(root / "statement/problem.en.pdf", statement_pdf());
+    const bool strict = metadata.reject_trailing_output;
+    write_file(root / "problem.yaml",
+               "problem_format_version: 2025-09\n"
+               "type: pass-fail\n"
+               "name: Kav\n" +
+                   metadata_lines(metadata, false) +
+                   "limits:\n  time_limit: " + seconds_as_float(metadata.time_limit) +
+                   "\n  memory: " + std::to_string(metadata.memory_limit) + "\n");
+    // One statement file per language: the PDF would be a second one.
+    write_file(root / "statement/problem.en.tex", statement_tex(strict));
     write_program("output_validator/", root / "output_validator");
     write_program("output_visualizer/", root / "output_visualizer");
     write_program("input_validator/", root / "input_validators/kav_validate");
     write_submissions(root);
-    std::string index = write_kattis_data(root, tests);
+    std::string index = write_kattis_data(root, tests, written);
     for (std::size_t i = 0; i < INVALID_TEST_COUNT; ++i) {
         const std::string stem = "data/invalid_input/" + numbered(i + 1, INVALID_TEST_COUNT) + "_" +
                                  INVALID_TESTS[i].name;
         write_file(root / (stem + ".in"), INVALID_TESTS[i].instance);
         index += stem + " " + INVALID_TESTS[i].name + " invalid\n";
     }
+    written.invalid_inputs = INVALID_TEST_COUNT;
+    if (strict) {
+        // The output validator's flag, for every test group the tools look
+        // it up for, from a test's folder up to data/.
+        const std::string flag =
+            std::string("output_validator_args: [") + REJECT_TRAILING_OUTPUT + "]\n";
+        for (const char* group : {"data/sample", "data/secret", "data/invalid_output"}) {
+            write_file(root / group / "test_group.yaml", flag);
+        }
+        constexpr std::size_t count = std::size(INVALID_OUTPUTS);
+        for (std::size_t i = 0; i < count; ++i) {
+            const invalid_output& invalid = INVALID_OUTPUTS[i];
+            const std::string stem =
+                "data/invalid_output/" + numbered(i + 1, count) + "_" + invalid.name;
+            write_file(root / (stem + ".in"), invalid.instance);
+            write_file(root / (stem + ".ans"), invalid.answer);
+            write_file(root / (stem + ".out"), invalid.output);
+            index += stem + " " + invalid.name + " invalid\n";
+        }
+        written.invalid_outputs = count;
+    }
     return index;
 }
 
-std::string write_cms(const fs::path& root, const std::vector<made_test>& tests,
-                      const fs::path& tools)
+std::string write_cms(const problem_metadata& metadata, const fs::path& root,
+                      const std::vector<made_test>& tests, const fs::path& tools,
+                      written_package& written)
 {
     std::string public_testcases;
     std::string index;
@@ -173,27 +226,34 @@ std::string write_cms(const fs::path& root, const std::vector<made_test>& tests,
         const std::string number = std::to_string(i);
         if (test.plan.sample) {
             public_testcases += (public_testcases.empty() ? "" : ",") + number;
+            ++written.samples;
+        } else {
+            ++written.secret;
         }
         write_file(root / ("input/input" + number + ".txt"), test.instance);
         write_file(root / ("output/output" + number + ".txt"), test.answer);
         index += index_line("input/input" + number + ".txt", test);
     }
     // Standard input and output ("" for infile and outfile); the checker
-    // compares through check/checker.
+    // compares through check/checker. The samples come first and are worth
+    // nothing; the secret tests are worth 100 together, all or nothing. The
+    // statement is English, and tokens are off.
     write_file(root / "task.yaml", "name: kav\n"
                                    "title: Kav route\n"
+                                   "primary_language: en\n"
                                    "time_limit: " +
-                                       std::string(TIME_LIMIT_SECONDS) + ".0\n" +
-                                       "memory_limit: " + std::to_string(CMS_MEMORY_LIMIT_MIB) +
+                                       seconds_as_float(metadata.time_limit) + "\n" +
+                                       "memory_limit: " + std::to_string(metadata.memory_limit) +
                                        "\n" + "n_input: " + std::to_string(tests.size()) + "\n" +
                                        "public_testcases: \"" + public_testcases + "\"\n" +
+                                       "score_type: GroupMin\n"
+                                       "score_type_parameters: [[0, " +
+                                       std::to_string(written.samples) + "], [100, " +
+                                       std::to_string(written.secret) + "]]\n" +
+                                       "token_mode: disabled\n"
                                        "infile: \"\"\noutfile: \"\"\n");
-    std::error_code error;
-    fs::create_directories(root / "check", error);
-    if (error || !fs::copy_file(tools / "kav-check-cms", root / "check/checker", error)) {
-        failure("cannot copy " + (tools / "kav-check-cms").string() + " into check/checker", error);
-    }
-    write_file(root / "statement/statement.pdf", statement_pdf());
+    copy_package_file(tools / "kav-check-cms", root / "check/checker");
+    write_file(root / "statement/statement.pdf", statement_pdf(false));
     write_part("submissions/accepted/", root / "sol");
     return index;
 }
@@ -226,19 +286,20 @@ std::string write_flat(const fs::path& root, const std::vector<made_test>& tests
 
 }  // namespace
 
-void write_layout(layout chosen, const problem_metadata& metadata, const fs::path& root,
-                  const std::vector<made_test>& tests, const fs::path& tools)
+written_package write_layout(layout chosen, const problem_metadata& metadata, const fs::path& root,
+                             const std::vector<made_test>& tests, const fs::path& tools)
 {
+    written_package written;
     std::string index = "test name N M stops\n";
     switch (chosen) {
     case layout::kattis:
-        index += write_kattis(metadata, root, tests);
+        index += write_kattis(metadata, root, tests, written);
         break;
     case layout::kattis_2025:
-        index += write_kattis_2025(metadata, root, tests);
+        index += write_kattis_2025(metadata, root, tests, written);
         break;
     case layout::cms:
-        index += write_cms(root, tests, tools);
+        index += write_cms(metadata, root, tests, tools, written);
         break;
     case layout::legacy:
         index += write_legacy(root, tests);
@@ -248,4 +309,10 @@ void write_layout(layout chosen, const problem_metadata& metadata, const fs::pat
         break;
     }
     write_file(root / "index.txt", index);
+    if (chosen == layout::legacy || chosen == layout::flat) {
+        for (const made_test& test : tests) {
+            ++(test.plan.sample ? written.samples : written.secret);
+        }
+    }
+    return written;
 }

@@ -10,13 +10,18 @@
 
 enum class layout { kattis, kattis_2025, cms, legacy, flat };
 
-// What problem.yaml says of the problem beside its name.
+// What the package says of the problem beside its tests: problem.yaml's
+// metadata, the limits every judge's files carry, and how the answer is read.
 struct problem_metadata {
     std::string license;       // one of the format's values
     std::string rights_owner;  // empty: none
     std::string uuid;
-    std::string source;   // empty: none
-    std::string credits;  // empty: none
+    std::string source;            // empty: none
+    std::string credits;           // empty: none
+    std::string time_limit = "1";  // seconds, as given: "1", "2.5"
+    int memory_limit = 256;        // MiB
+    // Anything but whitespace after the S-th stop is a wrong answer.
+    bool reject_trailing_output = false;
 };
 
 // The problem's own uuid: the same on every run, so that a judge that
@@ -33,9 +38,17 @@ struct invalid_test {
 extern const invalid_test INVALID_TESTS[];
 extern const std::size_t INVALID_TEST_COUNT;
 
+// What a layout holds, for kav-package's closing lines.
+struct written_package {
+    std::size_t samples = 0;
+    std::size_t secret = 0;
+    std::size_t invalid_inputs = 0;
+    std::size_t invalid_outputs = 0;
+};
+
 // Writes the made tests and, for a problem package, everything around them
 // into root; tools is kav-package's own folder (the CMS layout copies
 // kav-check-cms from there).
-void write_layout(layout chosen, const problem_metadata& metadata,
-                  const std::filesystem::path& root, const std::vector<made_test>& tests,
-                  const std::filesystem::path& tools);
+written_package write_layout(layout chosen, const problem_metadata& metadata,
+                             const std::filesystem::path& root, const std::vector<made_test>& tests,
+                             const std::filesystem::path& tools);

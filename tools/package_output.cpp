@@ -1,9 +1,17 @@
 #include "package_output.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "command_line.h"
@@ -17,9 +25,19 @@ bool root_was_there = false;
 // The folders this run made for the package, the outermost first.
 std::vector<fs::path> made_folders;
 fs::path work_folder;
+// Held while a file is written and while what was made is removed: a signal
+// never removes a file that is being written, nor a write remakes a folder
+// that was removed.
+std::mutex output_lock;
+bool removed = false;
 
 void remove_what_was_made()
 {
+    const std::lock_guard<std::mutex> hold(output_lock);
+    if (removed) {
+        return;
+    }
+    removed = true;
     std::error_code ignored;
     if (!work_folder.empty()) {
         fs::remove_all(work_folder, ignored);
@@ -72,9 +90,17 @@ void prepare_package_folder(const fs::path& root)
     }
     // The folders to make, from the first one missing down to root.
     std::vector<fs::path> missing;
-    for (fs::path folder = fs::absolute(root, error); !error && !folder.empty();
-         folder = folder.parent_path()) {
-        if (fs::exists(fs::status(folder, error)) || error) {
+    const fs::path absolute = fs::absolute(root, error);
+    if (error) {
+        failure("cannot find " + root.string(), error);
+    }
+    for (fs::path folder = absolute; !folder.empty(); folder = folder.parent_path()) {
+        // A folder that is not there is no error here, though status says so.
+        const fs::file_status found = fs::status(folder, error);
+        if (found.type() != fs::file_type::not_found) {
+            if (error) {
+                failure("cannot read " + folder.string(), error);
+            }
             break;
         }
         missing.insert(missing.begin(), folder);
@@ -83,11 +109,62 @@ void prepare_package_folder(const fs::path& root)
         }
     }
     for (const fs::path& folder : missing) {
-        if (!fs::create_directory(folder, error)) {
+        {
+            const std::lock_guard<std::mutex> hold(output_lock);
+            if (fs::create_directory(folder, error)) {
+                made_folders.push_back(folder);
+            }
+        }
+        if (error) {
             failure("cannot make " + folder.string(), error);
         }
-        made_folders.push_back(folder);
     }
+}
+
+void remove_on_signals()
+{
+    static sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&ending, signal);
+    }
+    // Blocked in every thread, and waited for in one of its own, where the
+    // removal may do what a signal handler may not.
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+    std::thread([] {
+        int signal = 0;
+        if (sigwait(&ending, &signal) != 0) {
+            return;
+        }
+        remove_what_was_made();
+        // Ends as the signal would have ended it.
+        std::signal(signal, SIG_DFL);
+        sigset_t this_one;
+        sigemptyset(&this_one);
+        sigaddset(&this_one, signal);
+        pthread_sigmask(SIG_UNBLOCK, &this_one, nullptr);
+        raise(signal);
+        std::_Exit(128 + signal);
+    }).detach();
+}
+
+void unblock_signals_in_child()
+{
+    sigset_t none;
+    sigemptyset(&none);
+    pthread_sigmask(SIG_SETMASK, &none, nullptr);
+}
+
+void copy_package_file(const fs::path& from, const fs::path& to)
+{
+    // Read whole and written as any file: the system's reason for a write
+    // that fails is then the write's own, not a later one.
+    std::ifstream in(from, std::ios::binary);
+    const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in) {
+        failure("cannot read " + from.string(), std::error_code(errno, std::generic_category()));
+    }
+    write_file(to, content, true);
 }
 
 fs::path make_work_folder()
@@ -98,33 +175,73 @@ fs::path make_work_folder()
         failure("cannot find the temporary folder", error);
     }
     std::string pattern = (temporary / "kav-package-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
+    bool made = false;
+    {
+        const std::lock_guard<std::mutex> hold(output_lock);
+        made = mkdtemp(pattern.data()) != nullptr;
+        if (made) {
+            work_folder = pattern;
+        }
+    }
+    if (!made) {
         failure("cannot make a work folder in " + temporary.string(),
                 std::error_code(errno, std::generic_category()));
     }
-    work_folder = pattern;
     return work_folder;
 }
 
 void remove_work_folder()
 {
+    const std::lock_guard<std::mutex> hold(output_lock);
     std::error_code ignored;
     fs::remove_all(work_folder, ignored);
     work_folder.clear();
 }
 
-void write_file(const fs::path& path, const std::string& content, bool executable)
+namespace {
+
+// Writes content as the whole file at path; the system's reason when it
+// cannot, from the call that failed.
+std::error_code write_whole(const fs::path& path, const std::string& content)
 {
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
     if (error) {
-        failure("cannot make " + path.parent_path().string(), error);
+        return error;
     }
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-    out.close();
-    if (!out) {
-        failure("cannot write " + path.string(), std::error_code(errno, std::generic_category()));
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file < 0) {
+        return {errno, std::generic_category()};
+    }
+    for (std::size_t written = 0; written < content.size();) {
+        const ssize_t wrote = write(file, content.data() + written, content.size() - written);
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote < 0) {
+            error.assign(errno, std::generic_category());
+            close(file);
+            return error;
+        }
+        written += static_cast<std::size_t>(wrote);
+    }
+    if (close(file) != 0) {
+        return {errno, std::generic_category()};
+    }
+    return {};
+}
+
+}  // namespace
+
+void write_file(const fs::path& path, const std::string& content, bool executable)
+{
+    std::error_code error;
+    {
+        const std::lock_guard<std::mutex> hold(output_lock);
+        error = write_whole(path, content);
+    }
+    if (error) {
+        failure("cannot write " + path.string(), error);
     }
     if (executable) {
         fs::permissions(path,

@@ -17,11 +17,20 @@
 // by that name, is a usage error: nothing is overwritten.
 void prepare_package_folder(const std::filesystem::path& root);
 
+// From now on SIGINT, SIGTERM and SIGHUP remove what this run made, then end
+// it as the signal would. Call it first, before any other thread starts.
+void remove_on_signals();
+// What a child process does before exec: takes the signals again.
+void unblock_signals_in_child();
+
 // A fresh folder in the system's temporary folder, removed when the run ends
 // or fails.
 std::filesystem::path make_work_folder();
 void remove_work_folder();
 
-// Writes content as the whole file at path, with its folders.
+// Writes content as the whole file at path, with its folders; a failure
+// gives the system's reason for the call that failed.
 void write_file(const std::filesystem::path& path, const std::string& content,
                 bool executable = false);
+// Copies the file from into to, with its folders.
+void copy_package_file(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -36,6 +36,7 @@ tool_result run_tool(const fs::path& tool, const std::vector<std::string>& args,
     }
     const pid_t child = fork();
     if (child == 0) {
+        unblock_signals_in_child();
         const int in = open("/dev/null", O_RDONLY);
         if (in < 0 || dup2(in, 0) < 0 || dup2(ends[1], 1) < 0 || chdir(cwd.c_str()) != 0) {
             _exit(127);

@@ -85,20 +85,20 @@ std::string converted(const char* text, bool html)
 
 std::string plain_text_of(const char* tex) { return converted(tex, false); }
 
-std::string statement_tex()
+std::string statement_tex(bool rejects_trailing_output)
 {
     std::string tex = std::string("\\problemname{") + STATEMENT_TITLE + "}\n";
     for (const statement_block& block : STATEMENT) {
         if (block.kind == block_kind::section) {
             tex += std::string("\n\\section*{") + block.text + "}\n";
         } else {
-            tex += std::string("\n") + block.text + "\n";
+            tex += std::string("\n") + text_of(block, rejects_trailing_output) + "\n";
         }
     }
     return tex;
 }
 
-std::string statement_html()
+std::string statement_html(bool rejects_trailing_output)
 {
     std::string html =
         std::string("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n") +
@@ -108,7 +108,7 @@ std::string statement_html()
         if (block.kind == block_kind::section) {
             html += "<h2>" + converted(block.text, true) + "</h2>\n";
         } else {
-            html += "<p>" + converted(block.text, true) + "</p>\n";
+            html += "<p>" + converted(text_of(block, rejects_trailing_output), true) + "</p>\n";
         }
     }
     return html + "</body>\n</html>\n";

@@ -171,7 +171,7 @@ private:
 
 }  // namespace
 
-std::string statement_pdf()
+std::string statement_pdf(bool rejects_trailing_output)
 {
     pdf_writer pdf;
     pdf.heading(STATEMENT_TITLE, TITLE_SIZE);
@@ -179,7 +179,7 @@ std::string statement_pdf()
         if (block.kind == block_kind::section) {
             pdf.heading(block.text, SECTION_SIZE);
         } else {
-            pdf.paragraph(block.text);
+            pdf.paragraph(text_of(block, rejects_trailing_output));
         }
     }
     return pdf.bytes();

@@ -9,7 +9,18 @@ enum class block_kind { section, paragraph };
 struct statement_block {
     block_kind kind;
     const char* text;
+    // The text where nothing but whitespace may follow the answer's last
+    // stop, when it differs.
+    const char* text_rejecting_trailing_output = nullptr;
 };
+
+// A block's text for a judge that rejects trailing output, or not.
+inline const char* text_of(const statement_block& block, bool rejects_trailing_output)
+{
+    return rejects_trailing_output && block.text_rejecting_trailing_output != nullptr
+               ? block.text_rejecting_trailing_output
+               : block.text;
+}
 
 inline constexpr const char* STATEMENT_TITLE = "Kav";
 
@@ -34,7 +45,10 @@ inline constexpr statement_block STATEMENT[] = {
     {block_kind::paragraph,
      "First the stop count $S$: the number of positions the route stops at strictly between $0$ "
      "and $N+1$, which must be the fewest possible. Then the $S$ stops in route order. Any "
-     "whitespace may separate the numbers; nothing after the $S$-th stop is read."},
+     "whitespace may separate the numbers; nothing after the $S$-th stop is read.",
+     "First the stop count $S$: the number of positions the route stops at strictly between $0$ "
+     "and $N+1$, which must be the fewest possible. Then the $S$ stops in route order. Any "
+     "whitespace may separate the numbers; nothing but whitespace may follow the $S$-th stop."},
     {block_kind::section, "Example"},
     {block_kind::paragraph,
      "Any shortest route is accepted. Sample 1 is $N = 5$ with position $2$ marked: the fewest "
