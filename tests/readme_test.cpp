@@ -1,0 +1,79 @@
+// The README's shell blocks, pasted as a user pastes them: one after another
+// into one shell, in the README's order and backwards, starting from the
+// root of the clone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+// The blocks that work in a temporary folder of their own: those a user
+// pastes to try the programs (not the build's workflow commands).
+std::vector<std::string> pasted_blocks(bool with_zip)
+{
+    const std::string readme = read_file(std::string(KAV_SOURCE_DIR) + "/README.md");
+    std::vector<std::string> blocks;
+    const std::string opening = "```sh\n";
+    for (std::size_t at = readme.find(opening); at != std::string::npos;
+         at = readme.find(opening, at)) {
+        at += opening.size();
+        const std::size_t end = readme.find("```", at);
+        const std::string block = readme.substr(at, end - at);
+        at = end;
+#ifndef KAV_PACKAGE
+        // kav-package is built only where libharu is.
+        if (block.find("kav-package") != std::string::npos) {
+            continue;
+        }
+#endif
+        if (block.find("cd \"$(mktemp -d)\"") != std::string::npos &&
+            (with_zip || block.find("zip ") == std::string::npos)) {
+            blocks.push_back(block);
+        }
+    }
+    return blocks;
+}
+
+std::string programs_folder()
+{
+    const std::string checker = KAV_CHECK;
+    return checker.substr(0, checker.rfind('/'));
+}
+
+TEST(readme, blocks_paste_in_any_order_into_one_shell)
+{
+    const bool with_zip = run_program("/bin/sh", {"-c", "command -v zip"}, ".").status == 0;
+    std::vector<std::string> blocks = pasted_blocks(with_zip);
+    ASSERT_GE(blocks.size(), 6U);
+    // Where this build is the clone's own, the first block finds it as a
+    // user's does; the sanitizers' build is given as installed programs are.
+    const bool own_build = programs_folder() == std::string(KAV_SOURCE_DIR) + "/build/bin";
+    for (const bool backwards : {false, true}) {
+        if (backwards) {
+            std::reverse(blocks.begin(), blocks.end());
+        }
+        std::string script;
+        for (const std::string& block : blocks) {
+            script += block;
+        }
+        const temp_folder temporary;
+        run_options options;
+        // Empty is unset for the blocks, whatever the test runner has.
+        options.environment = {"TMPDIR=" + temporary.path(),
+                               "R=", "B=" + (own_build ? std::string() : programs_folder())};
+        const program_result pasted =
+            run_program("/bin/bash", {"-c", script}, KAV_SOURCE_DIR, options);
+        for (const char* fault : {"No such file", "not found", "Permission denied", "cannot"}) {
+            EXPECT_EQ(pasted.err.find(fault), std::string::npos) << backwards << "\n" << pasted.err;
+            EXPECT_EQ(pasted.out.find(fault), std::string::npos) << backwards << "\n" << pasted.out;
+        }
+        EXPECT_NE(pasted.out.find("OK!\nexit status 4\n"), std::string::npos) << pasted.out;
+        EXPECT_NE(pasted.out.find("ERROR: Too long step number 7!"), std::string::npos);
+    }
+}
+
+}  // namespace
