@@ -731,10 +731,16 @@ TEST(kav_package, a_write_that_fails_for_room_leaves_nothing_behind)
         int kib;
         const char* failing;  // the file it cannot write, at the end of its path
     };
-    for (const room_case& c :
-         {room_case{"cms", 700, "fresh/deeper/pkg/check/checker"},
-          room_case{"kattis", 100, "/kav.out"}, room_case{"kattis-2025", 100, "/kav.out"},
-          room_case{"legacy", 100, "/kav.out"}, room_case{"flat", 100, "/kav.out"}}) {
+    // Room for every test, not for the CMS checker, when it is the larger
+    // (a static build is; a sanitizer's is not).
+    const auto checker_kib = static_cast<int>(fs::file_size(KAV_CHECK_CMS) / 1024);
+    std::vector<room_case> cases = {
+        room_case{"kattis", 100, "/kav.out"}, room_case{"kattis-2025", 100, "/kav.out"},
+        room_case{"legacy", 100, "/kav.out"}, room_case{"flat", 100, "/kav.out"}};
+    if (checker_kib > 700) {
+        cases.push_back(room_case{"cms", checker_kib - 1, "fresh/deeper/pkg/check/checker"});
+    }
+    for (const room_case& c : cases) {
         const temp_folder folder;
         const temp_folder temporary;
         run_options options;

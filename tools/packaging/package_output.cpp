@@ -29,15 +29,12 @@ fs::path work_folder;
 // never removes a file that is being written, nor a write remakes a folder
 // that was removed.
 std::mutex output_lock;
-bool removed = false;
 
+// Removes what was made, and keeps the lock: nothing is written after it,
+// while the process ends.
 void remove_what_was_made()
 {
-    const std::lock_guard<std::mutex> hold(output_lock);
-    if (removed) {
-        return;
-    }
-    removed = true;
+    output_lock.lock();
     std::error_code ignored;
     if (!work_folder.empty()) {
         fs::remove_all(work_folder, ignored);
