@@ -19,6 +19,7 @@
 #include "package_output.h"
 #include "package_tests.h"
 #include "standard_streams.h"
+#include "utf8_text.h"
 
 namespace fs = std::filesystem;
 
@@ -105,31 +106,6 @@ bool is_uuid(const std::string& text)
         }
     }
     return true;
-}
-
-// The length of the UTF-8 sequence at text (1 to 4 bytes), or 0 when none
-// starts there: no overlong forms, no surrogates, nothing beyond U+10FFFF.
-std::size_t utf8_sequence_at(const unsigned char* text)
-{
-    const unsigned char lead = text[0];
-    if (lead < 0x80) {
-        return 1;
-    }
-    const auto continues = [&](std::size_t i) { return (text[i] & 0xC0) == 0x80; };
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return continues(1) ? 2 : 0;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
-        return text[1] >= low && text[1] <= high && continues(2) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
-        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
-        return text[1] >= low && text[1] <= high && continues(2) && continues(3) ? 4 : 0;
-    }
-    return 0;
 }
 
 // Text for problem.yaml: one line of UTF-8, without control characters

@@ -1,0 +1,303 @@
+// kav-judge as a setter and a contestant run it: the real binary, packages
+// that kav-package wrote, solutions written for the tests, in fresh folders.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "expect_verdict.h"
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string SUBMISSIONS = std::string(KAV_SOURCE_DIR) + "/package/submissions";
+const std::vector<std::string> PACKAGE_SOLUTIONS = {
+    SUBMISSIONS + "/accepted/kav.cpp",
+    SUBMISSIONS + "/wrong_answer/allows_a_step_of_5.cpp",
+    SUBMISSIONS + "/wrong_answer/forgets_the_last_step.cpp",
+    SUBMISSIONS + "/wrong_answer/ignores_start_mark.cpp",
+};
+
+bool holds(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// The work folders that kav-judge left in the temporary folder.
+std::vector<std::string> left_in(const std::string& folder)
+{
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        left.push_back(entry.path().filename().string());
+    }
+    return left;
+}
+
+#ifdef KAV_PACKAGE
+// Every layout kav-package writes: the package's own submissions (from
+// submissions/ where the layout has it, else named), each held to its folder.
+TEST(kav_judge, every_layout_with_the_package_submissions)
+{
+    for (const char* layout : {"kattis", "kattis-2025", "cms", "legacy", "flat"}) {
+        const temp_folder folder;
+        ASSERT_EQ(run_program(KAV_PACKAGE, {"--layout", layout, "pkg"}, folder.path()).status, 0);
+        const bool has_submissions = fs::is_directory(folder.file("pkg/submissions"));
+        std::vector<std::string> args = {"pkg"};
+        if (!has_submissions) {
+            args.insert(args.end(), PACKAGE_SOLUTIONS.begin(), PACKAGE_SOLUTIONS.end());
+        }
+        run_options options;
+        options.environment = {"TMPDIR=" + folder.path()};
+        options.time_limit_seconds = 120;
+        const program_result judged = run_program(KAV_JUDGE, args, folder.path(), options);
+        EXPECT_EQ(judged.status, 0) << layout << "\n" << judged.out << judged.err;
+        EXPECT_EQ(judged.err, "") << layout;
+        const std::string prefix = has_submissions ? "" : SUBMISSIONS + "/";
+        EXPECT_TRUE(holds(judged.out, prefix + "accepted/kav.cpp: accepted, as expected\n  62 "
+                                               "tests: 62 accepted\n"))
+            << layout << "\n"
+            << judged.out;
+        for (const char* wrong :
+             {"allows_a_step_of_5", "forgets_the_last_step", "ignores_start_mark"}) {
+            EXPECT_TRUE(holds(judged.out, prefix + "wrong_answer/" + wrong +
+                                              ".cpp: wrong answer, as expected\n"))
+                << layout << " " << wrong;
+        }
+        EXPECT_TRUE(holds(judged.out, "first failing test: "));
+        // Nothing left in the temporary folder but the package.
+        EXPECT_EQ(left_in(folder.path()), std::vector<std::string>{"pkg"}) << layout;
+    }
+}
+
+// The accepted solution in wrong_answer/ is not what that folder expects.
+TEST(kav_judge, a_solution_in_the_wrong_folder_fails_the_set)
+{
+    const temp_folder folder;
+    ASSERT_EQ(run_program(KAV_PACKAGE, {"pkg"}, folder.path()).status, 0);
+    fs::rename(folder.file("pkg/submissions/accepted/kav.cpp"),
+               folder.file("pkg/submissions/wrong_answer/kav.cpp"));
+    const program_result judged =
+        run_program(KAV_JUDGE, {"--json", "report.json", "pkg"}, folder.path());
+    EXPECT_EQ(judged.status, 1) << judged.out;
+    EXPECT_TRUE(holds(judged.out, "wrong_answer/kav.cpp: accepted, but wrong answer is expected\n"))
+        << judged.out;
+    const std::string json = read_file(folder.file("report.json"));
+    EXPECT_TRUE(holds(json, "{\"solution\": \"wrong_answer/kav.cpp\", \"expected\": "
+                            "\"wrong_answer\", \"verdict\": \"accepted\", \"as_expected\": false"))
+        << json;
+    if (run_program("/bin/sh", {"-c", "command -v python3"}, folder.path()).status == 0) {
+        const program_result parsed = run_program(
+            "/bin/sh", {"-c", "python3 -m json.tool report.json > /dev/null"}, folder.path());
+        EXPECT_EQ(parsed.status, 0) << parsed.err;
+    }
+}
+#endif
+
+// A small test set of its own: N = 5 with 2 marked, and N = 8 with none.
+struct small_set {
+    temp_folder folder;
+    small_set()
+    {
+        fs::create_directories(folder.file("tests"));
+        folder.write("tests/1.in", "5 1\n2\n");
+        folder.write("tests/1.ans", "1\n3\n");
+        folder.write("tests/2.in", "8 0\n");
+        folder.write("tests/2.ans", "2\n4\n8\n");
+    }
+};
+
+// A solution written for the test, and what kav-judge makes of it.
+struct solution_case {
+    const char* name;
+    const char* file;
+    const char* source;
+    int status;
+    const char* summary;  // the solution's first line, after its path and ": "
+    const char* failure;  // in the first failing test's line, or ""
+};
+
+// clang-format off
+const solution_case SOLUTIONS[] = {
+    {"writes_standard_output", "right.cpp",
+     "#include <iostream>\nint main() { int n, m; std::cin >> n >> m; if (n == 5) std::cout << \"1\\n4\\n\"; else std::cout << \"2 4 8\\n\"; }\n",
+     0, "accepted, as expected\n  2 tests: 2 accepted\n", ""},
+    {"writes_kav_out", "files.c",
+     "#include <stdio.h>\nint main(void) { int n, m; FILE *in = fopen(\"kav.inp\", \"r\"); if (fscanf(in, \"%d %d\", &n, &m) != 2) return 2; FILE *out = fopen(\"kav.out\", \"w\"); fputs(n == 5 ? \"1 4\\n\" : \"2 4 8\\n\", out); fclose(out); return 0; }\n",
+     0, "accepted, as expected\n", ""},
+    {"python", "right.py",
+     "import sys\nn, m = map(int, sys.stdin.read().split()[:2])\nprint('1 4' if n == 5 else '2 4 8')\n",
+     0, "accepted, as expected\n", ""},
+    {"prints_nothing", "silent.cpp", "int main() {}\n",
+     1, "wrong answer, but accepted is expected\n", "wrong answer: ERROR: Empty output file! (0 bytes, all whitespace)"},
+    {"wrong_route", "wrong.cpp", "#include <cstdio>\nint main() { std::puts(\"1 2\"); }\n",
+     1, "wrong answer, but accepted is expected\n", "wrong answer: ERROR: Too long step number 1! (0 -> 2, length 2; 2 is marked)"},
+    {"aborts", "aborts.cpp", "#include <cstdlib>\nint main() { std::abort(); }\n",
+     1, "run-time error, but accepted is expected\n", "run-time error (SIGABRT)"},
+    {"exits_1", "exits.cpp", "int main() { return 1; }\n",
+     1, "run-time error, but accepted is expected\n", "run-time error (exit status 1)"},
+    {"spins", "spins.cpp", "int main() { volatile unsigned long i = 0; for (;;) ++i; }\n",
+     1, "time limit, but accepted is expected\n", "time limit (CPU)"},
+    {"sleeps", "sleeps.cpp", "#include <unistd.h>\nint main() { sleep(30); }\n",
+     1, "time limit, but accepted is expected\n", "time limit (wall clock)"},
+    {"allocates", "allocates.cpp",
+     "#include <cstdio>\n#include <cstring>\n#include <new>\nint main() { for (;;) { char* p = new char[16 << 20]; std::memset(p, 1, 16 << 20); } }\n",
+     1, "run-time error, but accepted is expected\n", "run-time error (SIGABRT)"},
+    {"writes_too_much", "floods.cpp",
+     "#include <cstdio>\nint main() { static char block[1 << 20]; for (;;) std::fwrite(block, 1, sizeof block, stdout); }\n",
+     1, "output limit, but accepted is expected\n", "output limit (SIGXFSZ)"},
+    {"compile_error", "broken.cpp", "int main() { return x; }\n",
+     1, "compile error, not what is expected\n", ""},
+};
+// clang-format on
+
+void PrintTo(const solution_case& c, std::ostream* os) { *os << c.name; }
+
+class judged_solution : public testing::TestWithParam<solution_case> {};
+
+TEST_P(judged_solution, gets_its_verdict)
+{
+    const solution_case& c = GetParam();
+    const small_set set;
+    set.folder.write(c.file, c.source);
+    run_options options;
+    options.environment = {"TMPDIR=" + set.folder.path()};
+    const program_result judged = run_program(
+        KAV_JUDGE, {"--time-limit", "0.5", "-j", "2", "tests", c.file}, set.folder.path(), options);
+    EXPECT_FALSE(judged.timed_out);
+    EXPECT_EQ(judged.status, c.status) << judged.out << judged.err;
+    EXPECT_EQ(judged.out.rfind(std::string(c.file) + ": " + c.summary, 0), 0U) << judged.out;
+    if (c.failure[0] != '\0') {
+        EXPECT_TRUE(holds(judged.out, "first failing test: 1: " + std::string(c.failure) + "\n"))
+            << judged.out;
+    }
+    if (std::string(c.name) == "compile_error") {
+        EXPECT_TRUE(holds(judged.out, "error")) << judged.out;
+    }
+    EXPECT_EQ(judged.err, "");
+    // Only what was there: no work folder, no kav.out beside the tests.
+    std::vector<std::string> left = left_in(set.folder.path());
+    std::vector<std::string> there = {c.file, "tests"};
+    std::sort(left.begin(), left.end());
+    std::sort(there.begin(), there.end());
+    EXPECT_EQ(left, there);
+}
+
+INSTANTIATE_TEST_SUITE_P(solutions, judged_solution, testing::ValuesIn(SOLUTIONS),
+                         case_name<solution_case>);
+
+// A jury's answer that the checker does not accept is a broken test: named,
+// exit status 3, and no solution is run.
+TEST(kav_judge, a_broken_jury_answer_is_a_broken_test)
+{
+    const small_set set;
+    set.folder.write("tests/2.ans", "1 4\n");
+    set.folder.write("never.sh", "#!/bin/sh\ntouch ran\n");
+    fs::permissions(set.folder.file("never.sh"), fs::perms::owner_all);
+    const program_result judged = run_program(KAV_JUDGE, {"tests", "never.sh"}, set.folder.path());
+    EXPECT_EQ(judged.status, 3);
+    EXPECT_EQ(judged.out, "");
+    EXPECT_EQ(judged.err,
+              "kav-judge: broken test 2: its answer gets ERROR: Wrong min 1. Have to be 2!\n");
+    EXPECT_FALSE(fs::exists(set.folder.file("ran")));
+}
+
+TEST(kav_judge, usage_errors)
+{
+    const small_set set;
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{},
+                                               {"no_such_folder", "x.cpp"},
+                                               {"--io", "pipes", "tests", "x.cpp"},
+                                               {"--time-limit", "0", "tests", "x.cpp"},
+                                               {"tests"},
+                                               {"-j", "0", "tests", "x.cpp"}}) {
+        const program_result judged = run_program(KAV_JUDGE, args, set.folder.path());
+        EXPECT_EQ(judged.status, 2) << (args.empty() ? "" : args[0]);
+        EXPECT_EQ(judged.out, "");
+        EXPECT_TRUE(holds(judged.err, "try 'kav-judge --help'")) << judged.err;
+    }
+    const program_result help = run_program(KAV_JUDGE, {"--help"}, set.folder.path());
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(holds(help.out, "It is no sandbox")) << help.out;
+}
+
+// --io files and --io stdio insist on one place for the answer.
+TEST(kav_judge, the_answer_where_io_says)
+{
+    const small_set set;
+    set.folder.write("both.cpp",
+                     "#include <cstdio>\nint main() { int n, m; if (std::scanf(\"%d %d\", &n, &m) "
+                     "!= 2) return 2; std::FILE* out = std::fopen(\"kav.out\", \"w\"); "
+                     "std::fputs(n == 5 ? \"1 4\\n\" : \"2 4 8\\n\", out); std::fclose(out); "
+                     "std::puts(\"0\"); }\n");
+    const std::string folder = set.folder.path();
+    EXPECT_EQ(run_program(KAV_JUDGE, {"tests", "both.cpp"}, folder).status, 0);
+    EXPECT_EQ(run_program(KAV_JUDGE, {"--io", "files", "tests", "both.cpp"}, folder).status, 0);
+    const program_result stdio =
+        run_program(KAV_JUDGE, {"--io=stdio", "tests", "both.cpp"}, folder);
+    EXPECT_EQ(stdio.status, 1);
+    EXPECT_TRUE(holds(stdio.out, "ERROR: Wrong min 0. Have to be 1!")) << stdio.out;
+}
+
+// SIGINT kills the running solutions' process groups, removes every folder
+// and ends with 130.
+TEST(kav_judge, an_interruption_leaves_no_process_and_no_folder)
+{
+    const small_set set;
+    const temp_folder temporary;
+    const std::string pid_file = set.folder.file("pids");
+    // A solution that starts a child of its own, then waits.
+    set.folder.write("waits.sh", "#!/bin/sh\nsleep 60 &\necho $$ $! >> " + pid_file + "\nwait\n");
+    fs::permissions(set.folder.file("waits.sh"), fs::perms::owner_all);
+    const std::string tmpdir = "TMPDIR=" + temporary.path();
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGINT, SIG_DFL);
+        if (chdir(set.folder.path().c_str()) != 0 ||
+            putenv(const_cast<char*>(tmpdir.c_str())) != 0) {
+            _exit(127);
+        }
+        execl(KAV_JUDGE, KAV_JUDGE, "--time-limit", "20", "-j", "2", "tests", "waits.sh",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    for (int waited = 0; waited < 10000; ++waited) {
+        std::ifstream pids(pid_file);
+        int first = 0;
+        int second = 0;
+        if (pids >> first >> second && pids >> first >> second) {
+            break;
+        }
+        usleep(1000);
+    }
+    kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 130);
+    EXPECT_EQ(left_in(temporary.path()), std::vector<std::string>{});
+    std::ifstream pids(pid_file);
+    int processes = 0;
+    for (int pid = 0; pids >> pid; ++processes) {
+        // Gone, or a zombie that nobody here can wait for.
+        std::ifstream state("/proc/" + std::to_string(pid) + "/stat");
+        std::string fields;
+        std::getline(state, fields);
+        const std::size_t after_name = fields.rfind(')');
+        const bool alive = after_name != std::string::npos && fields.size() > after_name + 2 &&
+                           fields[after_name + 2] != 'Z';
+        EXPECT_FALSE(alive) << pid << ": " << fields;
+    }
+    EXPECT_EQ(processes, 4);
+}
+
+}  // namespace

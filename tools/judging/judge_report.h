@@ -1,0 +1,21 @@
+// What kav-judge shows: a few lines per solution (and a row per test when
+// verbose), and the same as JSON for scripts and CI.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "judged_solution.h"
+#include "test_run.h"
+#include "test_set.h"
+
+// The solution's verdict over the set and whether it is what was expected,
+// the count of each verdict, the slowest test against the limit, and the
+// first failing test with its line and explanation.
+void print_summary(std::FILE* out, const judged_solution& judged, const test_folder& tests,
+                   const run_limits& limits, bool verbose);
+
+// The whole judgement as one JSON object; false when it cannot be written.
+bool write_json(const std::string& path, const std::vector<judged_solution>& solutions,
+                const test_folder& tests, const run_limits& limits);

@@ -1,0 +1,317 @@
+// kav-judge [OPTIONS] TESTS [SOLUTION...]: runs solutions on every test of a
+// test set with a judge's limits, judges each answer with the checker's own
+// code, and shows what happened.
+#include <getopt.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "command_line.h"
+#include "in_process_judging.h"
+#include "judge_report.h"
+#include "judged_solution.h"
+#include "process_group.h"
+#include "standard_streams.h"
+#include "test_run.h"
+#include "test_set.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const USAGE =
+    "usage: kav-judge [OPTIONS] TESTS [SOLUTION...]\n"
+    "Runs each SOLUTION on every test in TESTS, with a judge's limits, and judges\n"
+    "each answer as kav-check does. TESTS is a folder that kav-package wrote, in any\n"
+    "layout, or any folder of .in files (each beside its .ans) or of folders that\n"
+    "hold kav.inp (and kav.out); samples first, then by name. A test's own answer\n"
+    "is judged first: one that is not accepted is a broken test (exit status 3).\n"
+    "SOLUTION: a C++ source (.cpp, .cc, .cxx: compiled with $CXX, else c++), a C\n"
+    "source (.c: $CC, else cc), a Python file (.py: python3), or an executable.\n"
+    "Without one, every program in TESTS/submissions/, each held to its folder:\n"
+    "accepted/ must pass every test, wrong_answer/, time_limit_exceeded/ and\n"
+    "run_time_error/ must fail first in that way. Each test runs in a fresh folder\n"
+    "that holds kav.inp, with the instance on standard input too; the answer is\n"
+    "kav.out when the program made it, else its standard output.\n"
+    "It is no sandbox: the solutions run as the user who starts kav-judge, and\n"
+    "can do whatever that user can. Untrusted code belongs in a judge's sandbox.\n"
+    "  --time-limit SEC    CPU seconds per test (default: the package's own from\n"
+    "                      .timelimit, problem.yaml or task.yaml, else 1); the wall\n"
+    "                      clock allows three times that\n"
+    "  --memory-limit MIB  address space per test (default: the package's, else 256)\n"
+    "  --io auto|files|stdio\n"
+    "                      where the answer is (default auto: kav.out, else\n"
+    "                      standard output)\n"
+    "  -j, --jobs J        tests run at once (default: the cores; wall times are\n"
+    "                      then shared)\n"
+    "  -v, --verbose       a row for every test\n"
+    "      --json FILE     the same as JSON (FILE - for standard output)\n"
+    "  -h, --help          this text\n"
+    "      --version       the version\n"
+    "Exit status: 0 every solution got what is expected of it, 1 one did not, 2 a\n"
+    "usage error, 3 a broken test, 130 interrupted.\n";
+
+constexpr int ALL_AS_EXPECTED = 0;
+constexpr int NOT_AS_EXPECTED = 1;
+constexpr int BROKEN_TEST = 3;
+constexpr long long OUTPUT_LIMIT_MIB = 64;
+
+struct options {
+    double time_limit = 0;  // 0: the package's
+    long long memory_limit = 0;
+    answer_source source = answer_source::automatic;
+    unsigned jobs = 0;
+    bool verbose = false;
+    const char* json = nullptr;
+    std::string tests;
+    std::vector<std::string> solutions;
+};
+
+double positive_seconds(const char* text)
+{
+    char* end = nullptr;
+    const double seconds = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(seconds > 0) || seconds > 3600) {
+        bad_argument("--time-limit takes seconds above 0, at most 3600: ", text);
+    }
+    return seconds;
+}
+
+long long whole_number(const char* text, long long most, const char* problem)
+{
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || *text < '0' || *text > '9' || value < 1 || value > most) {
+        bad_argument(problem, text);
+    }
+    return value;
+}
+
+options parse_options(int argc, char** argv)
+{
+    enum : int { TIME_LIMIT = 0x200, MEMORY_LIMIT, IO, JSON };
+    const option long_options[] = {{"time-limit", required_argument, nullptr, TIME_LIMIT},
+                                   {"memory-limit", required_argument, nullptr, MEMORY_LIMIT},
+                                   {"io", required_argument, nullptr, IO},
+                                   {"jobs", required_argument, nullptr, 'j'},
+                                   {"verbose", no_argument, nullptr, 'v'},
+                                   {"json", required_argument, nullptr, JSON},
+                                   {"help", no_argument, nullptr, 'h'},
+                                   {"version", no_argument, nullptr, VERSION_OPTION},
+                                   {nullptr, 0, nullptr, 0}};
+    const named_value<answer_source> sources[] = {{"auto", answer_source::automatic},
+                                                  {"files", answer_source::files},
+                                                  {"stdio", answer_source::stdio}};
+    options chosen;
+    opterr = 0;
+    for (int given; (given = getopt_long(argc, argv, ":hvj:", long_options, nullptr)) != -1;) {
+        switch (given) {
+        case 'h':
+            std::fputs(USAGE, stdout);
+            std::exit(0);
+        case VERSION_OPTION:
+            show_version();
+        case TIME_LIMIT:
+            chosen.time_limit = positive_seconds(optarg);
+            break;
+        case MEMORY_LIMIT:
+            chosen.memory_limit =
+                whole_number(optarg, 1 << 20, "--memory-limit takes MiB from 1 to 1048576: ");
+            break;
+        case IO:
+            chosen.source = value_named(optarg, sources, "--io takes auto, files or stdio, not ");
+            break;
+        case 'j':
+            chosen.jobs = static_cast<unsigned>(
+                whole_number(optarg, 1024, "-j takes a count of jobs from 1 to 1024: "));
+            break;
+        case 'v':
+            chosen.verbose = true;
+            break;
+        case JSON:
+            chosen.json = optarg;
+            break;
+        default:
+            bad_option(given, argv);
+        }
+    }
+    if (optind == argc) {
+        bad_argument("TESTS is required");
+    }
+    chosen.tests = argv[optind];
+    chosen.solutions.assign(argv + optind + 1, argv + argc);
+    if (chosen.jobs == 0) {
+        chosen.jobs = std::max(1U, std::thread::hardware_concurrency());
+    }
+    return chosen;
+}
+
+// Every program of the package's submissions/, by folder, then by name.
+std::vector<std::string> package_submissions(const std::string& folder)
+{
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& group : fs::directory_iterator(folder, error)) {
+        if (!group.is_directory()) {
+            continue;
+        }
+        for (const auto& entry : fs::directory_iterator(group.path(), error)) {
+            if (entry.is_regular_file()) {
+                found.push_back(entry.path().string());
+            }
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Fails unless every test's own answer is accepted, and every instance
+// without one is a proper instance for the checker.
+void check_the_tests(const test_folder& tests, const std::string& work)
+{
+    const std::string empty = work + "/no-answer";
+    if (std::FILE* file = std::fopen(empty.c_str(), "w")) {
+        std::fclose(file);
+    }
+    for (const judge_test& test : tests.tests) {
+        const std::string& answer = test.answer.empty() ? empty : test.answer;
+        const judgement judged = judge_in_process(test.instance.c_str(), answer.c_str());
+        const bool broken = judged.kind == verdict_kind::broken_test ||
+                            (!test.answer.empty() && judged.kind != verdict_kind::accepted);
+        if (broken) {
+            std::fprintf(stderr, "kav-judge: broken test %s: %s%s", test.name.c_str(),
+                         test.answer.empty() ? "" : "its answer gets ", judged.line);
+            remove_work_folder();
+            std::exit(BROKEN_TEST);
+        }
+    }
+}
+
+// How far a solution's run has got, for the progress line: the count of
+// each verdict so far.
+struct progress_counts {
+    std::atomic<std::size_t> of[5] = {};
+
+    std::size_t done() const
+    {
+        std::size_t total = 0;
+        for (const auto& count : of) {
+            total += count;
+        }
+        return total;
+    }
+};
+
+void show_progress(const judged_solution& judged, const progress_counts& counts, std::size_t total)
+{
+    std::fprintf(stderr, "\r\x1b[K%s: test %zu of %zu", judged.shown_name.c_str(),
+                 std::min(counts.done() + 1, total), total);
+    for (int verdict = 0; verdict < 5; ++verdict) {
+        if (counts.of[verdict] > 0) {
+            std::fprintf(stderr, ", %zu %s", counts.of[verdict].load(),
+                         verdict_words(static_cast<test_verdict>(verdict)));
+        }
+    }
+}
+
+// Runs the solution on every test, jobs at a time.
+void run_all(judged_solution& judged, const test_folder& tests, const run_limits& limits,
+             const options& chosen, const std::string& work)
+{
+    const std::size_t total = tests.tests.size();
+    judged.results.assign(total, test_result{});
+    std::atomic<std::size_t> next{0};
+    progress_counts counts;
+    std::vector<std::thread> workers;
+    const unsigned jobs = std::min<unsigned>(chosen.jobs, static_cast<unsigned>(total));
+    for (unsigned j = 0; j < jobs; ++j) {
+        workers.emplace_back([&] {
+            for (std::size_t i; (i = next++) < total;) {
+                judged.results[i] =
+                    run_test(judged.program, tests.tests[i].instance, limits, chosen.source, work);
+                ++counts.of[static_cast<int>(judged.results[i].verdict)];
+            }
+        });
+    }
+    const bool terminal = isatty(2) != 0;
+    while (terminal && counts.done() < total) {
+        show_progress(judged, counts, total);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    if (terminal) {
+        std::fputs("\r\x1b[K", stderr);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    program_name = "kav-judge";
+    end_processes_on_signals();
+    prepare_standard_streams();
+    const options chosen = parse_options(argc, argv);
+    if (!fs::is_directory(chosen.tests)) {
+        bad_argument("TESTS is not a folder: ", chosen.tests.c_str());
+    }
+    const test_folder tests = find_tests(chosen.tests);
+    if (tests.tests.empty()) {
+        bad_argument("no tests in ", chosen.tests.c_str());
+    }
+    const bool from_submissions = chosen.solutions.empty();
+    const std::vector<std::string> paths =
+        from_submissions ? package_submissions(tests.submissions) : chosen.solutions;
+    if (paths.empty()) {
+        bad_argument("no SOLUTION given, and TESTS has no submissions/: ", chosen.tests.c_str());
+    }
+    run_limits limits;
+    limits.cpu_seconds = chosen.time_limit > 0  ? chosen.time_limit
+                         : tests.time_limit > 0 ? tests.time_limit
+                                                : 1;
+    limits.memory_mib = chosen.memory_limit > 0  ? chosen.memory_limit
+                        : tests.memory_limit > 0 ? tests.memory_limit
+                                                 : 256;
+    limits.output_mib = OUTPUT_LIMIT_MIB;
+    const std::string& work = work_folder("kav-judge");
+    if (work.empty()) {
+        std::fputs("kav-judge: cannot make a work folder in the temporary folder\n", stderr);
+        return 2;
+    }
+    check_the_tests(tests, work);
+
+    std::vector<judged_solution> solutions;
+    bool all_as_expected = true;
+    for (const std::string& path : paths) {
+        judged_solution judged;
+        judged.program = prepare_solution(path, work);
+        judged.shown_name =
+            from_submissions ? fs::relative(path, tests.submissions).string() : path;
+        expect_of_folder(judged, from_submissions);
+        if (!judged.program.command.empty()) {
+            run_all(judged, tests, limits, chosen, work);
+        }
+        print_summary(stdout, judged, tests, limits, chosen.verbose);
+        std::fflush(stdout);
+        all_as_expected = all_as_expected && as_expected(judged);
+        solutions.push_back(std::move(judged));
+    }
+    if (chosen.json != nullptr && !write_json(chosen.json, solutions, tests, limits)) {
+        std::fprintf(stderr, "kav-judge: cannot write %s\n", chosen.json);
+        remove_work_folder();
+        return 2;
+    }
+    remove_work_folder();
+    return all_as_expected ? ALL_AS_EXPECTED : NOT_AS_EXPECTED;
+}

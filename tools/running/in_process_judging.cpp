@@ -1,0 +1,41 @@
+#include "in_process_judging.h"
+
+#include <csetjmp>
+#include <cstring>
+#include <mutex>
+
+#include "run.h"
+#include "tables.h"
+
+namespace {
+
+std::mutex one_at_a_time;
+std::jmp_buf run_ended;
+judgement last;
+
+}  // namespace
+
+// This process's way out of a run: the verdict and its explanations, taken
+// while the answer file is still open, then back to judge_in_process.
+void end_run(const verdict& judged)
+{
+    last.kind = judged.kind;
+    last.text = judged.text;
+    std::memcpy(last.line, judged.line, sizeof last.line);
+    const rejection_facts facts = facts_of(judged);
+    last.brief = explain_briefly(facts);
+    last.full = explain(facts, reader::jury, true, false);
+    std::longjmp(run_ended, 1);
+}
+
+judgement judge_in_process(const char* instance_path, const char* answer_path)
+{
+    const std::lock_guard<std::mutex> hold(one_at_a_time);
+    // The tables as a new process finds them.
+    std::memset(&tables, 0, sizeof tables);
+    if (setjmp(run_ended) == 0) {
+        run_checker(instance_path, answer_path);
+    }
+    close_run_files();
+    return last;
+}

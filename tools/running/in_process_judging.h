@@ -1,0 +1,20 @@
+// An answer judged by the checker's own code inside this process, as often
+// as a program needs: the way out of the checker's run comes back here
+// instead of ending the process.
+#pragma once
+
+#include "explanation.h"
+#include "fail.h"
+
+struct judgement {
+    verdict_kind kind = verdict_kind::broken_test;
+    const verdict_text* text = nullptr;  // which line it is
+    char line[MAX_VERDICT_LINE] = "";    // kav-check's line, with its newline
+    explanation brief{};                 // testlib's and CMS's short form; may be empty
+    explanation full{};                  // the jury's explanation with its drawing
+};
+
+// Judges the answer at answer_path for the instance at instance_path, as
+// kav-check judges kav.out for kav.inp. Safe to call from several threads:
+// one judgement at a time.
+judgement judge_in_process(const char* instance_path, const char* answer_path);

@@ -1,0 +1,18 @@
+// A solution as a setter names it: a C or C++ source (compiled once), a
+// Python file, or any executable file; and the command that runs it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct solution {
+    std::string path;                  // as given
+    std::vector<std::string> command;  // empty when it cannot run
+    std::string compile_error;         // the compiler's first lines, when it failed
+    std::string problem;               // why it cannot run, when it is no program at all
+};
+
+// Compiles a source into the work folder (C++ with $CXX, else c++, as
+// -std=c++20 -O2; C with $CC, else cc, as -std=c17 -O2), or names the
+// interpreter or the file itself.
+solution prepare_solution(const std::string& path, const std::string& work);
