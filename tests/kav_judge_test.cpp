@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(solutions, judged_solution, testing::ValuesIn(SOLUTIONS
                          case_name<solution_case>);
 
 // A jury's answer that the checker does not accept is a broken test: named,
-// exit status 3, and no solution is run.
+// exit status 3, and nothing counted against the solution.
 TEST(kav_judge, a_broken_jury_answer_is_a_broken_test)
 {
     const small_set set;
@@ -206,7 +206,6 @@ TEST(kav_judge, a_broken_jury_answer_is_a_broken_test)
     EXPECT_EQ(judged.out, "");
     EXPECT_EQ(judged.err,
               "kav-judge: broken test 2: its answer gets ERROR: Wrong min 1. Have to be 2!\n");
-    EXPECT_FALSE(fs::exists(set.folder.file("ran")));
 }
 
 TEST(kav_judge, usage_errors)

@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,9 +178,14 @@ std::vector<std::string> package_submissions(const std::string& folder)
     return found;
 }
 
-// Fails unless every test's own answer is accepted, and every instance
-// without one is a proper instance for the checker.
-void check_the_tests(const test_folder& tests, const std::string& work)
+// The first broken test: one whose own answer is not accepted, or whose
+// instance the checker cannot take; its line; nothing when there is none.
+struct broken_test {
+    std::string name;
+    std::string line;
+};
+
+std::optional<broken_test> find_broken_test(const test_folder& tests, const std::string& work)
 {
     const std::string empty = work + "/no-answer";
     if (std::FILE* file = std::fopen(empty.c_str(), "w")) {
@@ -188,12 +197,11 @@ void check_the_tests(const test_folder& tests, const std::string& work)
         const bool broken = judged.kind == verdict_kind::broken_test ||
                             (!test.answer.empty() && judged.kind != verdict_kind::accepted);
         if (broken) {
-            std::fprintf(stderr, "kav-judge: broken test %s: %s%s", test.name.c_str(),
-                         test.answer.empty() ? "" : "its answer gets ", judged.line);
-            remove_work_folder();
-            std::exit(BROKEN_TEST);
+            return broken_test{test.name, (test.answer.empty() ? "" : "its answer gets ") +
+                                              std::string(judged.line)};
         }
     }
+    return std::nullopt;
 }
 
 // How far a solution's run has got, for the progress line: the count of
@@ -223,7 +231,8 @@ void show_progress(const judged_solution& judged, const progress_counts& counts,
     }
 }
 
-// Runs the solution on every test, jobs at a time.
+// Runs the solution on every test, jobs at a time; the answers are judged
+// in a thread of their own while the next runs go on.
 void run_all(judged_solution& judged, const test_folder& tests, const run_limits& limits,
              const options& chosen, const std::string& work)
 {
@@ -231,14 +240,30 @@ void run_all(judged_solution& judged, const test_folder& tests, const run_limits
     judged.results.assign(total, test_result{});
     std::atomic<std::size_t> next{0};
     progress_counts counts;
+    std::mutex queue_lock;
+    std::condition_variable queued;
+    std::deque<std::pair<std::size_t, finished_run>> to_judge;
+    std::thread judging([&] {
+        for (std::size_t judged_count = 0; judged_count < total; ++judged_count) {
+            std::unique_lock<std::mutex> hold(queue_lock);
+            queued.wait(hold, [&] { return !to_judge.empty(); });
+            auto [index, run] = std::move(to_judge.front());
+            to_judge.pop_front();
+            hold.unlock();
+            judged.results[index] = judge_run(run);
+            ++counts.of[static_cast<int>(judged.results[index].verdict)];
+        }
+    });
     std::vector<std::thread> workers;
     const unsigned jobs = std::min<unsigned>(chosen.jobs, static_cast<unsigned>(total));
     for (unsigned j = 0; j < jobs; ++j) {
         workers.emplace_back([&] {
             for (std::size_t i; (i = next++) < total;) {
-                judged.results[i] =
-                    run_test(judged.program, tests.tests[i].instance, limits, chosen.source, work);
-                ++counts.of[static_cast<int>(judged.results[i].verdict)];
+                finished_run run = run_solution(judged.program, tests.tests[i].instance, limits,
+                                                chosen.source, work);
+                const std::lock_guard<std::mutex> hold(queue_lock);
+                to_judge.emplace_back(i, std::move(run));
+                queued.notify_one();
             }
         });
     }
@@ -250,6 +275,7 @@ void run_all(judged_solution& judged, const test_folder& tests, const run_limits
     for (std::thread& worker : workers) {
         worker.join();
     }
+    judging.join();
     if (terminal) {
         std::fputs("\r\x1b[K", stderr);
     }
@@ -289,7 +315,21 @@ int main(int argc, char** argv)
         std::fputs("kav-judge: cannot make a work folder in the temporary folder\n", stderr);
         return 2;
     }
-    check_the_tests(tests, work);
+    // The tests' own answers are judged while the first solution runs: a
+    // broken test ends the run before anything is shown.
+    std::optional<broken_test> broken;
+    std::thread checking([&] { broken = find_broken_test(tests, work); });
+    const auto end_if_broken = [&] {
+        if (checking.joinable()) {
+            checking.join();
+        }
+        if (broken) {
+            std::fprintf(stderr, "kav-judge: broken test %s: %s", broken->name.c_str(),
+                         broken->line.c_str());
+            remove_work_folder();
+            std::exit(BROKEN_TEST);
+        }
+    };
 
     std::vector<judged_solution> solutions;
     bool all_as_expected = true;
@@ -302,6 +342,7 @@ int main(int argc, char** argv)
         if (!judged.program.command.empty()) {
             run_all(judged, tests, limits, chosen, work);
         }
+        end_if_broken();
         print_summary(stdout, judged, tests, limits, chosen.verbose);
         std::fflush(stdout);
         all_as_expected = all_as_expected && as_expected(judged);

@@ -131,7 +131,7 @@ void find_files(const fs::path& root, test_folder& found)
             entry.disable_recursion_pending();
             continue;
         }
-        const fs::path relative = fs::relative(path, root);
+        const fs::path relative = path.lexically_relative(root);
         if (entry->is_regular_file() && path.extension() == ".in") {
             fs::path answer = path;
             answer.replace_extension(".ans");

@@ -1,6 +1,7 @@
 #include "in_process_judging.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -31,8 +32,14 @@ void end_run(const verdict& judged)
 judgement judge_in_process(const char* instance_path, const char* answer_path)
 {
     const std::lock_guard<std::mutex> hold(one_at_a_time);
-    // The tables as a new process finds them.
-    std::memset(&tables, 0, sizeof tables);
+    // The marks as a new process finds them; the other tables are written
+    // before they are read. Only the entries set are written: a page that a
+    // child shares since its fork is written no more than it must be.
+    for (std::int32_t& mark : mark_table) {
+        if (mark != 0) {
+            mark = 0;
+        }
+    }
     if (setjmp(run_ended) == 0) {
         run_checker(instance_path, answer_path);
     }

@@ -9,25 +9,65 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
-#include <set>
 #include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using clock = std::chrono::steady_clock;
+
+// A process group running, and when its wall clock runs out.
+struct running_group {
+    clock::time_point deadline;
+    bool has_deadline = false;
+    bool killed_for_time = false;
+};
+
 // The process groups running and the work folder, under one lock: once an
 // interruption holds it, no process starts and no folder is made.
 std::mutex registry_lock;
-std::set<pid_t> running_groups;
+std::map<pid_t, running_group> running_groups;
 std::string work;
 bool interrupted = false;
+// Wakes the watch over the wall clocks when a group with a deadline starts.
+// Never destroyed: the watch still waits on it when the program exits.
+std::condition_variable& deadlines_changed = *new std::condition_variable;
+bool watching = false;
+
+// Kills each group whose wall clock ran out, at its deadline: the runs
+// themselves block in waitid, so that each ends as soon as its process does.
+void watch_wall_clocks()
+{
+    std::unique_lock<std::mutex> hold(registry_lock);
+    for (;;) {
+        clock::time_point next = clock::time_point::max();
+        const clock::time_point now = clock::now();
+        for (auto& [group, run] : running_groups) {
+            if (run.has_deadline && !run.killed_for_time) {
+                if (run.deadline <= now) {
+                    run.killed_for_time = true;
+                    kill(-group, SIGKILL);
+                } else {
+                    next = std::min(next, run.deadline);
+                }
+            }
+        }
+        if (next == clock::time_point::max()) {
+            deadlines_changed.wait(hold);
+        } else {
+            deadlines_changed.wait_until(hold, next);
+        }
+    }
+}
 
 constexpr int INTERRUPTED_STATUS = 130;
 
@@ -87,29 +127,6 @@ void become(const process_request& request, char* const* argv)
     execvp(argv[0], argv);
 }
 
-// Waits for the child, polling: short first, since most runs are short,
-// then at most a millisecond apart.
-bool wait_for(pid_t child, double wall_seconds, int& status, rusage& usage, double& waited)
-{
-    const auto started = std::chrono::steady_clock::now();
-    auto pause = std::chrono::microseconds(20);
-    for (;;) {
-        const pid_t ended = wait4(child, &status, WNOHANG, &usage);
-        waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        if (ended == child) {
-            return true;
-        }
-        if (ended < 0 && errno != EINTR) {
-            return true;
-        }
-        if (wall_seconds > 0 && waited > wall_seconds) {
-            return false;
-        }
-        std::this_thread::sleep_for(pause);
-        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(1));
-    }
-}
-
 }  // namespace
 
 process_result run_process(const process_request& request)
@@ -132,7 +149,11 @@ process_result run_process(const process_request& request)
     {
         const std::lock_guard<std::mutex> hold(registry_lock);
         if (!interrupted) {
-            child = fork();
+            // vfork: the child borrows this process's memory until it
+            // execs, and calls nothing but the system before: a run then
+            // costs no copy of the page tables, nor the copy-on-write faults
+            // that a fork leaves in the tables the next judgement writes.
+            child = vfork();
             if (child == 0) {
                 close(report[0]);
                 become(request, argv.data());
@@ -143,7 +164,18 @@ process_result run_process(const process_request& request)
             if (child > 0) {
                 // Also here: the group exists before anyone signals it.
                 setpgid(child, child);
-                running_groups.insert(child);
+                running_group& run = running_groups[child];
+                if (request.wall_seconds > 0) {
+                    run.has_deadline = true;
+                    run.deadline =
+                        clock::now() + std::chrono::duration_cast<clock::duration>(
+                                           std::chrono::duration<double>(request.wall_seconds));
+                    if (!watching) {
+                        watching = true;
+                        std::thread(watch_wall_clocks).detach();
+                    }
+                    deadlines_changed.notify_one();
+                }
             }
         }
     }
@@ -160,18 +192,25 @@ process_result run_process(const process_request& request)
     } while (got < 0 && errno == EINTR);
     close(report[0]);
 
-    int status = 0;
-    rusage usage{};
-    const bool ended = wait_for(child, request.wall_seconds, status, usage, result.wall_seconds);
-    // Whatever the program left running in its group goes with it.
-    kill(-child, SIGKILL);
-    if (!ended) {
-        while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
-        }
+    const clock::time_point started = clock::now();
+    // Waited for without reaping it, so that its number, and its group's,
+    // stay its own until the group is out of the registry.
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) < 0 &&
+           errno == EINTR) {
     }
+    result.wall_seconds = std::chrono::duration<double>(clock::now() - started).count();
+    bool ended = true;
     {
         const std::lock_guard<std::mutex> hold(registry_lock);
+        // Whatever the program left running in its group goes with it.
+        kill(-child, SIGKILL);
+        ended = !running_groups[child].killed_for_time;
         running_groups.erase(child);
+    }
+    int status = 0;
+    rusage usage{};
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     result.cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
     result.peak_kib = usage.ru_maxrss;
@@ -228,10 +267,10 @@ void end_processes_on_signals()
         // Keeps the lock: nothing starts and nothing is made after this.
         registry_lock.lock();
         interrupted = true;
-        for (const pid_t group : running_groups) {
+        for (const auto& [group, run] : running_groups) {
             kill(-group, SIGKILL);
         }
-        for (const pid_t group : running_groups) {
+        for (const auto& [group, run] : running_groups) {
             while (waitpid(group, nullptr, 0) < 0 && errno == EINTR) {
             }
         }

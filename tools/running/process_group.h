@@ -1,4 +1,4 @@
-// Starting a program as a job of its own: fork and exec, no shell, in a
+// Starting a program as a job of its own: vfork and exec, no shell, in a
 // process group of its own, with its limits set in the child; waited for with
 // a wall clock, after which the whole group is killed, and always reaped.
 // SIGINT and SIGTERM kill every group still running, remove the program's

@@ -1,5 +1,7 @@
 #include "test_run.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +74,19 @@ bool run_failure(const process_result& run, const run_limits& limits, bool wrote
     return false;
 }
 
+// Removes a run's folder: the files a run makes, one by one, and the whole
+// tree only when the solution left more.
+void remove_run_folder(const std::string& folder)
+{
+    for (const char* file : {"/cwd/kav.inp", "/cwd/kav.out", "/stdout", "/stderr"}) {
+        unlink((folder + file).c_str());
+    }
+    if (rmdir((folder + "/cwd").c_str()) != 0 || rmdir(folder.c_str()) != 0) {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+}
+
 std::string without_newline(const char* line) { return {line, std::strcspn(line, "\n")}; }
 
 }  // namespace
@@ -110,16 +125,21 @@ const char* verdict_name(test_verdict verdict)
     return "output_limit";
 }
 
-test_result run_test(const solution& program, const std::string& instance, const run_limits& limits,
-                     answer_source source, const std::string& work, bool keep_answer)
+finished_run run_solution(const solution& program, const std::string& instance,
+                          const run_limits& limits, answer_source source, const std::string& work,
+                          bool keep_answer)
 {
-    test_result result;
+    finished_run finished;
+    finished.instance = instance;
+    finished.keep_answer = keep_answer;
+    test_result& result = finished.result;
     std::string folder = (fs::path(work) / "run-XXXXXX").string();
     if (work.empty() || mkdtemp(folder.data()) == nullptr) {
         result.verdict = test_verdict::run_time_error;
         result.detail = "cannot start: no folder to run it in";
-        return result;
+        return finished;
     }
+    finished.folder = folder;
     // What the solution sees: its own folder with kav.inp. Its streams are
     // kept beside it.
     const std::string cwd = folder + "/cwd";
@@ -152,25 +172,34 @@ test_result run_test(const solution& program, const std::string& instance, const
 
     const std::string kav_out = cwd + "/kav.out";
     const bool made_kav_out = fs::is_regular_file(kav_out, error);
-    const std::string answer =
+    finished.answer =
         source == answer_source::files || (source == answer_source::automatic && made_kav_out)
             ? kav_out
             : request.stdout_path;
     const long long most = limits.output_mib * MIB;
     const bool wrote_too_much = at_least(request.stdout_path, most) || at_least(kav_out, most);
-    if (!run_failure(run, limits, wrote_too_much, result)) {
-        // Against the test as it is, whatever the solution did to its copy.
-        const judgement judged = judge_in_process(instance.c_str(), answer.c_str());
+    finished.to_judge = !run_failure(run, limits, wrote_too_much, result);
+    return finished;
+}
+
+test_result judge_run(const finished_run& run)
+{
+    test_result result = run.result;
+    if (run.to_judge) {
+        const judgement judged = judge_in_process(run.instance.c_str(), run.answer.c_str());
         result.verdict = judged.kind == verdict_kind::accepted ? test_verdict::accepted
                                                                : test_verdict::wrong_answer;
         result.detail = without_newline(judged.line);
         result.brief = judged.brief.text;
         result.explanation = judged.full.text;
     }
-    result.answered = fs::is_regular_file(answer, error);
-    if (keep_answer && result.answered) {
-        result.answer = whole_file(answer);
+    std::error_code error;
+    result.answered = !run.answer.empty() && fs::is_regular_file(run.answer, error);
+    if (run.keep_answer && result.answered) {
+        result.answer = whole_file(run.answer);
     }
-    fs::remove_all(folder, error);
+    if (!run.folder.empty()) {
+        remove_run_folder(run.folder);
+    }
     return result;
 }

@@ -40,8 +40,32 @@ struct test_result {
     long peak_kib = 0;
 };
 
+// A run that is over, whose answer is not judged yet: its folder is still
+// there.
+struct finished_run {
+    test_result result;
+    std::string instance;
+    std::string folder;
+    std::string answer;     // the file that holds the answer
+    bool to_judge = false;  // false: the run failed, and result says how
+    bool keep_answer = false;
+};
+
 // Runs the solution in a fresh folder of work that holds kav.inp, a copy of
-// instance, which is on its standard input too; judges its answer; removes
-// the folder. keep_answer: the answer's bytes are kept in the result.
-test_result run_test(const solution& program, const std::string& instance, const run_limits& limits,
-                     answer_source source, const std::string& work, bool keep_answer = false);
+// instance, which is on its standard input too. keep_answer: the answer's
+// bytes are kept in the result.
+finished_run run_solution(const solution& program, const std::string& instance,
+                          const run_limits& limits, answer_source source, const std::string& work,
+                          bool keep_answer = false);
+// Judges the run's answer with the checker's own code against the test as it
+// is (whatever the solution did to its copy), and removes the run's folder.
+// Another run may go on meanwhile.
+test_result judge_run(const finished_run& run);
+
+// Both, one after the other.
+inline test_result run_test(const solution& program, const std::string& instance,
+                            const run_limits& limits, answer_source source, const std::string& work,
+                            bool keep_answer = false)
+{
+    return judge_run(run_solution(program, instance, limits, source, work, keep_answer));
+}
