@@ -73,7 +73,7 @@ int main(int argc, char** argv)
     const std::string package = fs::absolute(argv[1]).string();
     const std::string judge = fs::absolute(argv[2]).string();
     const std::string source = fs::absolute(argv[3]).string();
-    const int rounds = argc > 4 ? std::atoi(argv[4]) : 11;
+    const int rounds = argc > 4 ? std::atoi(argv[4]) : 41;
     std::string folder = (fs::temp_directory_path() / "kav-bench-judge-XXXXXX").string();
     if (mkdtemp(folder.data()) == nullptr) {
         std::perror("mkdtemp");

@@ -14,6 +14,26 @@ std::mutex one_at_a_time;
 std::jmp_buf run_ended;
 judgement last;
 
+// The marks as a new process finds them; the other tables are written
+// before they are read. Only what the last run may have written is written
+// again: a page that a child shares since its fork is written no more than
+// it must be, and a short line costs little. The last run marked positions
+// up to its goal, and beyond it only where an instance listed one there.
+void clear_marks()
+{
+    const std::int32_t n = progress.n;
+    const std::int32_t end = n >= 0 ? n + 2 : 0;
+    std::memset(mark_table, 0, sizeof(std::int32_t) * static_cast<std::size_t>(end));
+    std::int32_t beyond = 0;
+    for (std::int32_t position = end; position < MAX_POSITIONS; ++position) {
+        beyond |= mark_table[position];
+    }
+    if (beyond != 0) {
+        std::memset(mark_table + end, 0,
+                    sizeof(std::int32_t) * static_cast<std::size_t>(MAX_POSITIONS - end));
+    }
+}
+
 }  // namespace
 
 // This process's way out of a run: the verdict and its explanations, taken
@@ -32,14 +52,7 @@ void end_run(const verdict& judged)
 judgement judge_in_process(const char* instance_path, const char* answer_path)
 {
     const std::lock_guard<std::mutex> hold(one_at_a_time);
-    // The marks as a new process finds them; the other tables are written
-    // before they are read. Only the entries set are written: a page that a
-    // child shares since its fork is written no more than it must be.
-    for (std::int32_t& mark : mark_table) {
-        if (mark != 0) {
-            mark = 0;
-        }
-    }
+    clear_marks();
     if (setjmp(run_ended) == 0) {
         run_checker(instance_path, answer_path);
     }
