@@ -140,6 +140,8 @@ void print_summary(std::FILE* out, const judged_solution& judged, const test_fol
             std::fprintf(out, "  its standard error:\n");
             print_indented(out, failed.error_head, "    ");
         }
+        std::fprintf(out, "  the smallest test that fails so: kav-stress --shrink %s %s\n",
+                     tests.tests[first].instance.c_str(), judged.program.path.c_str());
     }
     if (verbose) {
         std::fprintf(out, "  %-44s %-16s %8s %8s %10s\n", "test", "verdict", "CPU s", "wall s",

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "command_line.h"
+#include "instance_generation.h"
 #include "standard_streams.h"
 #include "tables.h"
 
@@ -36,16 +36,7 @@ const char* const USAGE =
 
 constexpr int UNWRITTEN_INSTANCE_STATUS = 1;
 
-enum class pattern { random, none, all, blocks, alternate };
-
-struct options {
-    long long n = -1;
-    unsigned long long seed = 1;
-    pattern kind = pattern::random;
-    double density = 0.5;
-    long long free_run = 3;
-    long long marked_run = 2;
-};
+using options = generator_options;
 
 // strtoll and its kin skip leading blanks and take a sign: an argument that
 // starts with either is a typing slip, not a number.
@@ -146,35 +137,6 @@ options parse_options(int argc, char** argv)
     return chosen;
 }
 
-// Marks of positions 1 ... n. The random pattern draws from mt19937_64, whose
-// sequence the C++ standard fixes, and compares the draws itself, so that a
-// seed writes the same instance with any standard library.
-std::vector<bool> choose_marks(const options& chosen)
-{
-    std::vector<bool> marked(chosen.n + 1, false);
-    std::mt19937_64 random(chosen.seed);
-    for (long long p = 1; p <= chosen.n; ++p) {
-        switch (chosen.kind) {
-        case pattern::random:
-            // The top 53 bits as a fraction in [0, 1): density 1 marks all.
-            marked[p] = static_cast<double>(random() >> 11) * 0x1p-53 < chosen.density;
-            break;
-        case pattern::none:
-            break;
-        case pattern::all:
-            marked[p] = true;
-            break;
-        case pattern::blocks:
-            marked[p] = (p - 1) % (chosen.free_run + chosen.marked_run) >= chosen.free_run;
-            break;
-        case pattern::alternate:
-            marked[p] = p % 2 == 1;
-            break;
-        }
-    }
-    return marked;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -185,16 +147,7 @@ int main(int argc, char** argv)
     if (chosen.kind == pattern::blocks && chosen.free_run + chosen.marked_run == 0) {
         bad_argument("blocks need a run longer than 0");
     }
-    const std::vector<bool> marked = choose_marks(chosen);
-    long long count = 0;
-    for (const bool mark : marked) {
-        count += mark ? 1 : 0;
-    }
-    std::printf("%lld %lld\n", chosen.n, count);
-    for (long long p = 1; p <= chosen.n; ++p) {
-        if (marked[p]) {
-            std::printf("%lld\n", p);
-        }
-    }
+    const std::string instance = instance_text(chosen.n, choose_marks(chosen));
+    std::fwrite(instance.data(), 1, instance.size(), stdout);
     return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : UNWRITTEN_INSTANCE_STATUS;
 }

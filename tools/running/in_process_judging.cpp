@@ -13,6 +13,8 @@ namespace {
 std::mutex one_at_a_time;
 std::jmp_buf run_ended;
 judgement last;
+judgement_extra also = nullptr;
+void* also_context = nullptr;
 
 // The marks as a new process finds them; the other tables are written
 // before they are read. Only what the last run may have written is written
@@ -46,12 +48,18 @@ void end_run(const verdict& judged)
     const rejection_facts facts = facts_of(judged);
     last.brief = explain_briefly(facts);
     last.full = explain(facts, reader::jury, true, false);
+    if (also != nullptr) {
+        also(judged, facts, also_context);
+    }
     std::longjmp(run_ended, 1);
 }
 
-judgement judge_in_process(const char* instance_path, const char* answer_path)
+judgement judge_in_process(const char* instance_path, const char* answer_path,
+                           judgement_extra extra, void* context)
 {
     const std::lock_guard<std::mutex> hold(one_at_a_time);
+    also = extra;
+    also_context = context;
     clear_marks();
     if (setjmp(run_ended) == 0) {
         run_checker(instance_path, answer_path);

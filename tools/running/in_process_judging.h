@@ -14,7 +14,13 @@ struct judgement {
     explanation full{};                  // the jury's explanation with its drawing
 };
 
+// More to take from a run while its files are open and its tables hold
+// what it read: called after the explanations are made.
+using judgement_extra = void (*)(const verdict& judged, const rejection_facts& facts,
+                                 void* context);
+
 // Judges the answer at answer_path for the instance at instance_path, as
 // kav-check judges kav.out for kav.inp. Safe to call from several threads:
 // one judgement at a time.
-judgement judge_in_process(const char* instance_path, const char* answer_path);
+judgement judge_in_process(const char* instance_path, const char* answer_path,
+                           judgement_extra extra = nullptr, void* context = nullptr);

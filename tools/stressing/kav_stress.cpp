@@ -1,0 +1,585 @@
+// kav-stress [OPTIONS] SOLUTION: generates tests until the solution fails,
+// shrinks the failing test to one that still fails the same way and that no
+// single removal keeps failing, and shows it explained and drawn.
+#include <getopt.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "command_line.h"
+#include "in_process_judging.h"
+#include "min_steps.h"
+#include "process_group.h"
+#include "route_svg.h"
+#include "run.h"
+#include "shrinking.h"
+#include "standard_streams.h"
+#include "stress_tests.h"
+#include "tables.h"
+#include "test_run.h"
+#include "text_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const USAGE =
+    "usage: kav-stress [OPTIONS] SOLUTION\n"
+    "Generates tests with kav-gen's own code (every N from 0 to 8 with several\n"
+    "mark sets each, then growing lines), runs SOLUTION on each as kav-judge runs\n"
+    "it, and on the first failure shrinks the test while the solution fails the\n"
+    "same way, to one that no single removal keeps failing; then shows it with\n"
+    "the solution's answer, kav-check's line, the explanation, the drawing and a\n"
+    "shortest route, and saves it. SOLUTION is a C or C++ source, a Python file\n"
+    "or an executable, as kav-judge takes it. It is no sandbox: the solution runs\n"
+    "as the user who starts kav-stress.\n"
+    "  --seed S            the tests' seed (default 1)\n"
+    "  --tests K           at most K tests (default 2000)\n"
+    "  --time SEC          at most SEC seconds of testing\n"
+    "  --max-n N           the longest line, 0 ... %d (default 100000)\n"
+    "  --shrink INSTANCE   shrink this failing test of one's own instead\n"
+    "  --shrink-runs R     at most R runs while shrinking (default 5000)\n"
+    "  --save DIR          where the failure is saved (default kav-stress-failure;\n"
+    "                      a folder that exists must be empty)\n"
+    "  --time-limit SEC    CPU seconds per run (default 1)\n"
+    "  --memory-limit MIB  address space per run (default 256)\n"
+    "  --io auto|files|stdio\n"
+    "                      where the answer is (default auto: kav.out, else\n"
+    "                      standard output)\n"
+    "  -j, --jobs J        runs at once (default: the cores); the report is the\n"
+    "                      same with any J\n"
+    "  -h, --help          this text\n"
+    "      --version       the version\n"
+    "Exit status: 0 no failure in the tests run, 1 a failure (reported and saved),\n"
+    "2 a usage error, a solution that does not compile, DIR not usable, 130\n"
+    "interrupted.\n";
+
+constexpr int NO_FAILURE = 0;
+constexpr int FAILURE_FOUND = 1;
+constexpr int UNUSABLE = 2;
+constexpr int MOST_STOPS_SHOWN = 100;
+constexpr std::int32_t LONGEST_SHOWN = 60;
+
+struct options {
+    unsigned long long seed = 1;
+    long long tests = 2000;
+    double seconds = 0;  // 0: no bound
+    std::int32_t max_n = MAX_N;
+    const char* shrink_from = nullptr;
+    int shrink_runs = 5000;
+    std::string save = "kav-stress-failure";
+    run_limits limits;
+    answer_source source = answer_source::automatic;
+    unsigned jobs = 0;
+    std::string solution;
+};
+
+long long whole_number(const char* text, long long least, long long most, const char* problem)
+{
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || *text < '0' || *text > '9' || value < least ||
+        value > most) {
+        bad_argument(problem, text);
+    }
+    return value;
+}
+
+double seconds_given(const char* text, const char* problem)
+{
+    char* end = nullptr;
+    const double seconds = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(seconds > 0) || seconds > 86400) {
+        bad_argument(problem, text);
+    }
+    return seconds;
+}
+
+options parse_options(int argc, char** argv)
+{
+    enum : int {
+        SEED = 0x200,
+        TESTS,
+        TIME,
+        MAX_N_OPTION,
+        SHRINK,
+        SHRINK_RUNS,
+        SAVE,
+        TIME_LIMIT,
+        MEMORY_LIMIT,
+        IO
+    };
+    const option long_options[] = {{"seed", required_argument, nullptr, SEED},
+                                   {"tests", required_argument, nullptr, TESTS},
+                                   {"time", required_argument, nullptr, TIME},
+                                   {"max-n", required_argument, nullptr, MAX_N_OPTION},
+                                   {"shrink", required_argument, nullptr, SHRINK},
+                                   {"shrink-runs", required_argument, nullptr, SHRINK_RUNS},
+                                   {"save", required_argument, nullptr, SAVE},
+                                   {"time-limit", required_argument, nullptr, TIME_LIMIT},
+                                   {"memory-limit", required_argument, nullptr, MEMORY_LIMIT},
+                                   {"io", required_argument, nullptr, IO},
+                                   {"jobs", required_argument, nullptr, 'j'},
+                                   {"help", no_argument, nullptr, 'h'},
+                                   {"version", no_argument, nullptr, VERSION_OPTION},
+                                   {nullptr, 0, nullptr, 0}};
+    const named_value<answer_source> sources[] = {{"auto", answer_source::automatic},
+                                                  {"files", answer_source::files},
+                                                  {"stdio", answer_source::stdio}};
+    options chosen;
+    opterr = 0;
+    for (int given; (given = getopt_long(argc, argv, ":hj:", long_options, nullptr)) != -1;) {
+        switch (given) {
+        case 'h':
+            show_usage(USAGE);
+        case VERSION_OPTION:
+            show_version();
+        case SEED: {
+            char* end = nullptr;
+            chosen.seed = std::strtoull(optarg, &end, 10);
+            if (end == optarg || *end != '\0' || *optarg < '0' || *optarg > '9') {
+                bad_argument("--seed takes a whole number: ", optarg);
+            }
+            break;
+        }
+        case TESTS:
+            chosen.tests =
+                whole_number(optarg, 1, 1000000000, "--tests takes a count of at least 1: ");
+            break;
+        case TIME:
+            chosen.seconds = seconds_given(optarg, "--time takes seconds above 0: ");
+            break;
+        case MAX_N_OPTION:
+            chosen.max_n = static_cast<std::int32_t>(
+                whole_number(optarg, 0, MAX_N, "--max-n takes N from 0 to 100000: "));
+            break;
+        case SHRINK:
+            chosen.shrink_from = optarg;
+            break;
+        case SHRINK_RUNS:
+            chosen.shrink_runs = static_cast<int>(
+                whole_number(optarg, 1, 100000000, "--shrink-runs takes a count of at least 1: "));
+            break;
+        case SAVE:
+            chosen.save = optarg;
+            break;
+        case TIME_LIMIT:
+            chosen.limits.cpu_seconds =
+                seconds_given(optarg, "--time-limit takes seconds above 0, at most 86400: ");
+            break;
+        case MEMORY_LIMIT:
+            chosen.limits.memory_mib =
+                whole_number(optarg, 1, 1 << 20, "--memory-limit takes MiB from 1 to 1048576: ");
+            break;
+        case IO:
+            chosen.source = value_named(optarg, sources, "--io takes auto, files or stdio, not ");
+            break;
+        case 'j':
+            chosen.jobs = static_cast<unsigned>(
+                whole_number(optarg, 1, 1024, "-j takes a count of jobs from 1 to 1024: "));
+            break;
+        default:
+            bad_option(given, argv);
+        }
+    }
+    if (optind == argc) {
+        bad_argument("SOLUTION is required");
+    }
+    if (argc - optind > 1) {
+        bad_argument("one SOLUTION only, not also ", argv[optind + 1]);
+    }
+    chosen.solution = argv[optind];
+    if (chosen.save.empty()) {
+        bad_argument("--save takes a folder's name, not an empty one");
+    }
+    if (chosen.jobs == 0) {
+        chosen.jobs = std::max(1U, std::thread::hardware_concurrency());
+    }
+    return chosen;
+}
+
+bool terminal() { return isatty(2) != 0; }
+
+// Runs the solution on a batch of tests, jobs at a time; results in order.
+class batch_of_runs {
+public:
+    batch_of_runs(const solution& program, const options& chosen, const std::string& work)
+        : program_(program), chosen_(chosen), work_(work)
+    {
+    }
+
+    std::vector<test_result> operator()(const std::vector<line_instance>& tests)
+    {
+        std::vector<test_result> results(tests.size());
+        std::atomic<std::size_t> next{0};
+        const auto run_some = [&] {
+            for (std::size_t i; (i = next++) < tests.size();) {
+                const std::string path = work_ + "/test-" + std::to_string(serial_++) + ".inp";
+                {
+                    std::ofstream out(path, std::ios::binary);
+                    out << text_of(tests[i]);
+                }
+                results[i] = run_test(program_, path, chosen_.limits, chosen_.source, work_);
+                std::remove(path.c_str());
+                const double cpu = results[i].cpu_seconds;
+                for (double seen = slowest_;
+                     cpu > seen && !slowest_.compare_exchange_weak(seen, cpu);) {
+                }
+            }
+        };
+        std::vector<std::thread> workers;
+        const unsigned jobs = std::min<unsigned>(chosen_.jobs, static_cast<unsigned>(tests.size()));
+        for (unsigned j = 1; j < jobs; ++j) {
+            workers.emplace_back(run_some);
+        }
+        run_some();
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        return results;
+    }
+
+    double slowest() const { return slowest_; }
+
+private:
+    const solution& program_;
+    const options& chosen_;
+    const std::string& work_;
+    std::atomic<unsigned long long> serial_{0};
+    std::atomic<double> slowest_{0};
+};
+
+// The first failing generated test: its number, the test and its run.
+struct found_failure {
+    std::size_t number = 0;
+    stress_test test;
+    test_result result;
+};
+
+struct search_summary {
+    std::size_t run = 0;
+    std::int32_t largest_n = 0;
+};
+
+bool search_failure(const options& chosen, batch_of_runs& run_batch, found_failure& found,
+                    search_summary& summary)
+{
+    const stress_test_sequence sequence(chosen.seed, chosen.max_n);
+    const auto started = std::chrono::steady_clock::now();
+    const std::size_t total = static_cast<std::size_t>(chosen.tests);
+    const std::size_t batch = std::max<std::size_t>(1, chosen.jobs);
+    for (std::size_t first = 0; first < total && sequence.has(first); first += batch) {
+        if (chosen.seconds > 0 &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >
+                chosen.seconds) {
+            break;
+        }
+        std::vector<stress_test> tests;
+        std::vector<line_instance> instances;
+        for (std::size_t t = first; t < std::min(total, first + batch) && sequence.has(t); ++t) {
+            tests.push_back(sequence.test(t));
+            instances.push_back(tests.back().instance);
+            summary.largest_n = std::max(summary.largest_n, tests.back().instance.n);
+        }
+        if (terminal()) {
+            std::fprintf(stderr, "\r\x1b[Ktests run %zu of %zu, N = %d", first, total,
+                         static_cast<int>(instances.back().n));
+        }
+        const std::vector<test_result> results = run_batch(instances);
+        summary.run = first + results.size();
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            if (results[i].verdict != test_verdict::accepted) {
+                found = {first + i, tests[i], results[i]};
+                summary.run = first + i + 1;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A test of one's own, which must be a proper one: its text exactly as a
+// proper test is written.
+line_instance read_own_test(const char* path)
+{
+    const std::string text = whole_file(path);
+    std::istringstream numbers(text);
+    long long n = -1;
+    long long m = -1;
+    line_instance instance;
+    bool proper = static_cast<bool>(numbers >> n >> m) && n >= 0 && n <= MAX_N && m >= 0 && m <= n;
+    for (long long i = 0; proper && i < m; ++i) {
+        long long mark = 0;
+        proper = static_cast<bool>(numbers >> mark) && mark >= 1 && mark <= n &&
+                 (instance.marks.empty() || mark > instance.marks.back());
+        instance.marks.push_back(static_cast<std::int32_t>(mark));
+    }
+    instance.n = static_cast<std::int32_t>(n);
+    if (!proper || text_of(instance) != text) {
+        bad_argument("--shrink takes a proper test (as kav-validate --strict accepts): ", path);
+    }
+    return instance;
+}
+
+// What the report draws and routes: taken while the checker's tables hold
+// the test.
+struct picture_and_route {
+    std::string picture;
+    std::vector<std::int32_t> route;
+    bool instance_read = false;
+};
+
+void take_picture_and_route(const verdict& judged, const rejection_facts& facts, void* context)
+{
+    auto& taken = *static_cast<picture_and_route*>(context);
+    // The picture first: it draws the answer's stops, which the route's
+    // search then overwrites.
+    taken.picture = route_svg(judged, facts, reader::jury);
+    if (progress.n >= 0) {
+        taken.instance_read = true;
+        const std::int32_t fewest = find_shortest_route(progress.n);
+        taken.route.assign(stops + 1, stops + 1 + fewest);
+    }
+}
+
+// The answer's text, its first 100 stops.
+std::string answer_shown(const std::string& answer)
+{
+    std::istringstream tokens(answer);
+    std::string shown;
+    int count = 0;
+    for (std::string token; tokens >> token;) {
+        if (count > MOST_STOPS_SHOWN) {
+            shown += " ...";
+            break;
+        }
+        shown += (count == 0 ? "" : count == 1 ? "\n  " : " ") + token;
+        ++count;
+    }
+    return shown;
+}
+
+std::string indented(const std::string& text)
+{
+    std::string out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        out += "  " + line + "\n";
+    }
+    return out;
+}
+
+// "wrong answer: ERROR: ...", "run-time error (SIGABRT)".
+std::string describe_run(const test_result& result)
+{
+    const std::string text = verdict_words(result.verdict);
+    return result.verdict == test_verdict::wrong_answer ? text + ": " + result.detail
+                                                        : text + " (" + result.detail + ")";
+}
+
+}  // namespace
+
+namespace {
+
+// A folder to save into: one that is there must be empty; made with its
+// parents only when there is something to save.
+void check_save_folder(const std::string& folder)
+{
+    std::error_code error;
+    if (fs::exists(folder, error) &&
+        !(fs::is_directory(folder, error) && fs::is_empty(folder, error))) {
+        bad_argument("--save: the folder exists and is not empty, nothing is overwritten: ",
+                     folder.c_str());
+    }
+}
+
+bool save_file(const std::string& path, const std::string& content)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+    out.close();
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    program_name = "kav-stress";
+    end_processes_on_signals();
+    prepare_standard_streams();
+    const options chosen = parse_options(argc, argv);
+    check_save_folder(chosen.save);
+    const std::string& work = work_folder("kav-stress");
+    if (work.empty()) {
+        std::fputs("kav-stress: cannot make a work folder in the temporary folder\n", stderr);
+        return UNUSABLE;
+    }
+    const solution program = prepare_solution(chosen.solution, work);
+    if (program.command.empty()) {
+        std::fprintf(stderr, "kav-stress: %s: %s\n%s", chosen.solution.c_str(),
+                     program.problem.empty() ? "does not compile" : program.problem.c_str(),
+                     program.compile_error.c_str());
+        remove_work_folder();
+        return UNUSABLE;
+    }
+    batch_of_runs run_batch(program, chosen, work);
+
+    found_failure found;
+    search_summary summary;
+    std::string first_line;
+    if (chosen.shrink_from != nullptr) {
+        found.test = {read_own_test(chosen.shrink_from), std::string("from ") + chosen.shrink_from};
+        found.result = run_batch({found.test.instance}).front();
+        summary.run = 1;
+        summary.largest_n = found.test.instance.n;
+        if (found.result.verdict == test_verdict::accepted) {
+            std::printf("kav-stress: %s passes %s (N = %d, M = %zu): nothing to shrink\n",
+                        chosen.solution.c_str(), chosen.shrink_from,
+                        static_cast<int>(found.test.instance.n), found.test.instance.marks.size());
+            remove_work_folder();
+            return NO_FAILURE;
+        }
+        char line[512];
+        std::snprintf(line, sizeof line, "kav-stress: %s fails %s (N = %d, M = %zu): %s\n",
+                      chosen.solution.c_str(), chosen.shrink_from,
+                      static_cast<int>(found.test.instance.n), found.test.instance.marks.size(),
+                      describe_run(found.result).c_str());
+        first_line = line;
+    } else if (!search_failure(chosen, run_batch, found, summary)) {
+        if (terminal()) {
+            std::fputs("\r\x1b[K", stderr);
+        }
+        std::printf("kav-stress: no failure in %zu tests (seed %llu, N up to %d); the slowest run "
+                    "took %.2f s of %g s CPU\n",
+                    summary.run, chosen.seed, static_cast<int>(summary.largest_n),
+                    run_batch.slowest(), chosen.limits.cpu_seconds);
+        remove_work_folder();
+        return NO_FAILURE;
+    } else {
+        char line[512];
+        std::snprintf(line, sizeof line,
+                      "kav-stress: %s fails test %zu of seed %llu (pattern %s, N = %d, M = %zu): "
+                      "%s\n",
+                      chosen.solution.c_str(), found.number + 1, chosen.seed,
+                      found.test.pattern.c_str(), static_cast<int>(found.test.instance.n),
+                      found.test.instance.marks.size(), describe_run(found.result).c_str());
+        first_line = line;
+    }
+
+    shrink_budget budget;
+    budget.most_runs = chosen.shrink_runs;
+    budget.batch = static_cast<int>(chosen.jobs);
+    if (terminal()) {
+        budget.progress = [](int runs, const line_instance& current) {
+            std::fprintf(stderr, "\r\x1b[Kshrinking: %d runs, N = %d, M = %zu", runs,
+                         static_cast<int>(current.n), current.marks.size());
+        };
+    }
+    const shrunk_test shrunk =
+        shrink(found.test.instance, found.result, std::ref(run_batch), budget);
+    if (terminal()) {
+        std::fputs("\r\x1b[K", stderr);
+    }
+
+    // The smallest test once more, its answer kept, then judged from the
+    // saved files as kav-explain judges them.
+    const std::string instance_text = text_of(shrunk.smallest);
+    const std::string instance_path = work + "/smallest.inp";
+    save_file(instance_path, instance_text);
+    const test_result last =
+        judge_run(run_solution(program, instance_path, chosen.limits, chosen.source, work, true));
+    const std::string answer_path = work + "/smallest.out";
+    // An answer of nothing but whitespace is none.
+    const bool answered =
+        last.answered && last.answer.find_first_not_of(" \t\r\n\v\f") != std::string::npos;
+    if (answered) {
+        save_file(answer_path, last.answer);
+    }
+    picture_and_route drawn;
+    const judgement judged = judge_in_process(
+        instance_path.c_str(), answered ? answer_path.c_str() : (work + "/no-answer").c_str(),
+        take_picture_and_route, &drawn);
+
+    std::string report = first_line;
+    report += "Shrunk in " + std::to_string(shrunk.runs) + " runs, failing the same way (" +
+              failure_kind(shrunk.result) + "), to ";
+    if (shrunk.one_minimal) {
+        report += "a 1-minimal test: dropping any one mark or deleting any one position makes it "
+                  "pass or fail otherwise";
+        report += shrunk.smallest_of_its_kind
+                      ? "; every smaller test was tried, so it is the smallest of its kind.\n"
+                      : ".\n";
+    } else if (shrunk.out_of_runs) {
+        report += "a smaller test; the shrinking stopped at its most runs (" +
+                  std::to_string(shrunk.result.verdict == test_verdict::time_limit
+                                     ? std::min(TIME_LIMIT_SHRINK_RUNS, chosen.shrink_runs)
+                                     : chosen.shrink_runs) +
+                  "), so it may not be 1-minimal.\n";
+    } else {
+        report += "a smaller test: a time limit costs a whole limit a run, so it is shrunk by "
+                  "halving only, and no halving keeps it.\n";
+    }
+    if (shrunk.smallest.n <= LONGEST_SHOWN) {
+        report += "The smallest test (kav.inp):\n" + indented(instance_text);
+    } else {
+        report += "The smallest test: N = " + std::to_string(shrunk.smallest.n) +
+                  ", M = " + std::to_string(shrunk.smallest.marks.size()) + " (in kav.inp).\n";
+    }
+    if (answered) {
+        report += "The solution's answer:\n  " + answer_shown(last.answer) + "\n";
+    } else {
+        report += "The solution gave no answer.\n";
+    }
+    if (last.verdict == test_verdict::wrong_answer || last.verdict == test_verdict::accepted) {
+        report += "kav-check: " + std::string(judged.line) + judged.full.text;
+    } else {
+        report += "The run: " + describe_run(last) + "\n";
+        if (!last.error_head.empty()) {
+            report += "Its standard error:\n" + indented(last.error_head);
+        }
+    }
+    // A wrong count's explanation gives a shortest route already.
+    if (drawn.instance_read && judged.text != &WRONG_MIN) {
+        std::string route = "A shortest route:";
+        for (std::size_t i = 0; i < drawn.route.size() && i < MOST_STOPS_SHOWN; ++i) {
+            route += ' ';
+            route += std::to_string(drawn.route[i]);
+        }
+        report += drawn.route.empty()
+                      ? "A shortest route has no stops: one step goes from 0 to the goal " +
+                            std::to_string(shrunk.smallest.n + 1) + ".\n"
+                      : route + (drawn.route.size() > MOST_STOPS_SHOWN ? " ...\n" : "\n");
+    }
+
+    std::error_code error;
+    fs::create_directories(chosen.save, error);
+    const fs::path save = chosen.save;
+    bool saved = !error && save_file((save / "kav.inp").string(), instance_text) &&
+                 save_file((save / "route.svg").string(), drawn.picture);
+    if (saved && answered) {
+        saved = save_file((save / "kav.out").string(), last.answer);
+    }
+    report += saved ? "Saved in " + chosen.save + "/: kav.inp, " + (answered ? "kav.out, " : "") +
+                          "report.txt, route.svg.\n"
+                    : "";
+    saved = saved && save_file((save / "report.txt").string(), report);
+    std::fputs(report.c_str(), stdout);
+    remove_work_folder();
+    if (!saved) {
+        std::fprintf(stderr, "kav-stress: cannot save the failure in %s\n", chosen.save.c_str());
+        return UNUSABLE;
+    }
+    return FAILURE_FOUND;
+}
