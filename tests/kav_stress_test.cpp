@@ -1,0 +1,251 @@
+// kav-stress as a solution's author runs it: the real binary on the
+// package's wrong solutions and on solutions written for the tests, each
+// failure found, shrunk to the smallest test of its kind and saved.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "expect_verdict.h"
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string WRONG_ANSWERS =
+    std::string(KAV_SOURCE_DIR) + "/package/submissions/wrong_answer/";
+
+bool holds(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+program_result stress(const temp_folder& folder, std::vector<std::string> args)
+{
+    run_options options;
+    options.environment = {"TMPDIR=" + folder.path()};
+    options.time_limit_seconds = 240;
+    return run_program(KAV_STRESS, args, folder.path(), options);
+}
+
+// The saved test, run again through kav-judge, fails with the same line; the
+// saved answer gets it from kav-check.
+void expect_reproduced(const temp_folder& folder, const std::string& solution,
+                       const std::string& line)
+{
+    fs::create_directories(folder.file("again"));
+    fs::copy_file(folder.file("kav-stress-failure/kav.inp"), folder.file("again/1.in"));
+    const program_result judged = run_program(KAV_JUDGE, {"again", solution}, folder.path());
+    EXPECT_TRUE(holds(judged.out, "first failing test: 1: wrong answer: " + line)) << judged.out;
+    const program_result checked = run_program(KAV_CHECK, {}, folder.file("kav-stress-failure"));
+    EXPECT_EQ(checked.out, line + "\n");
+}
+
+struct smallest_case {
+    const char* solution;
+    const char* kind;      // how it fails, as the report names it
+    const char* instance;  // the smallest test of that kind
+    const char* line;      // kav-check's line on the solution's answer
+};
+
+// Each of the package's wrong solutions, found with the defaults, ends at
+// the smallest test of the kind it first failed with.
+TEST(kav_stress, shrinks_the_package_solutions_to_the_smallest_test_of_their_kind)
+{
+    for (const smallest_case& c :
+         {smallest_case{"allows_a_step_of_5.cpp", "ERROR: Wrong min S. Have to be K!", "4 0\n",
+                        "ERROR: Wrong min 0. Have to be 1!"},
+          smallest_case{"forgets_the_last_step.cpp", "ERROR: Wrong min S. Have to be K!", "1 0\n",
+                        "ERROR: Wrong min 1. Have to be 0!"},
+          smallest_case{"ignores_start_mark.cpp", "ERROR: Wrong min S. Have to be K!",
+                        "4 4\n1\n2\n3\n4\n", "ERROR: Wrong min 1. Have to be 4!"}}) {
+        const temp_folder folder;
+        const std::string solution = WRONG_ANSWERS + c.solution;
+        const program_result found = stress(folder, {solution});
+        EXPECT_EQ(found.status, 1) << c.solution << found.err;
+        EXPECT_EQ(found.err, "");
+        EXPECT_TRUE(holds(found.out, std::string("failing the same way (") + c.kind +
+                                         "), to a 1-minimal test"))
+            << found.out;
+        EXPECT_TRUE(holds(found.out, "so it is the smallest of its kind.\n")) << found.out;
+        EXPECT_TRUE(holds(found.out, "kav-check: " + std::string(c.line) + "\n")) << found.out;
+        EXPECT_EQ(read_file(folder.file("kav-stress-failure/kav.inp")), c.instance) << c.solution;
+        EXPECT_EQ(read_file(folder.file("kav-stress-failure/report.txt")), found.out);
+        EXPECT_EQ(read_file(folder.file("kav-stress-failure/route.svg")).rfind("<svg ", 0), 0U);
+        expect_reproduced(folder, solution, c.line);
+        // Nothing of its work is left in the temporary folder: only what it saved.
+        for (const auto& entry : fs::directory_iterator(folder.path())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name.rfind("kav-stress-", 0) != 0 || name == "kav-stress-failure") << name;
+        }
+    }
+}
+
+TEST(kav_stress, the_accepted_solution_passes)
+{
+    const temp_folder folder;
+    const program_result passed =
+        stress(folder, {"--tests", "300", "--max-n", "3000",
+                        std::string(KAV_SOURCE_DIR) + "/package/submissions/accepted/kav.cpp"});
+    EXPECT_EQ(passed.status, 0) << passed.out << passed.err;
+    EXPECT_EQ(passed.out.rfind("kav-stress: no failure in 300 tests (seed 1, N up to 3000); the "
+                               "slowest run took ",
+                               0),
+              0U)
+        << passed.out;
+    EXPECT_FALSE(fs::exists(folder.file("kav-stress-failure")));
+}
+
+// Solutions written to fail in one way only.
+struct failing_case {
+    const char* name;
+    const char* file;
+    const char* source;
+    std::vector<std::string> options;
+    const char* kind;
+    const char* instance;  // the smallest test; nullptr: not known beforehand
+};
+
+// A right answer, after the solution's own fault.
+#define RIGHT_ANSWER                                                                               \
+    "std::vector<int> marked(n + 2), best(n + 2), from(n + 2);\n"                                  \
+    "for (int x : marks) marked[x] = 1;\n"                                                         \
+    "for (int i = 1; i <= n + 1; ++i) { best[i] = best[i - 1] + 1; from[i] = i - 1;\n"             \
+    "  for (int d = 2; d <= 4 && d <= i && !marked[i]; ++d)\n"                                     \
+    "    if (!marked[i - d] && best[i - d] + 1 < best[i]) { best[i] = best[i - d] + 1; from[i] = " \
+    "i - d; } }\n"                                                                                 \
+    "std::vector<int> route; for (int i = from[n + 1]; i > 0; i = from[i]) route.push_back(i);\n"
+
+#define READ_INSTANCE(from)                                                                        \
+    "#include <cstdio>\n#include <cstdlib>\n#include <vector>\nint main() {\n"                     \
+    "std::FILE* in = " from "; int n, m; if (std::fscanf(in, \"%d %d\", &n, &m) != 2) return 2;\n" \
+    "std::vector<int> marks(m); for (int& x : marks) if (std::fscanf(in, \"%d\", &x) != 1) "       \
+    "return 2;\n"
+
+const failing_case FAILING[] = {
+    {"aborts_on_adjacent_marks",
+     "adjacent.cpp",
+     READ_INSTANCE("stdin") "for (int i = 1; i < m; ++i) if (marks[i] == marks[i - 1] + 1) "
+                            "std::abort();\n" RIGHT_ANSWER
+                            "std::printf(\"%zu\\n\", route.size()); for (auto i = route.rbegin(); "
+                            "i != route.rend(); ++i) std::printf(\"%d\\n\", *i); }\n",
+     {},
+     "run-time error (SIGABRT)",
+     "2 2\n1\n2\n"},
+    {"exits_3_with_a_mark",
+     "exits.cpp",
+     READ_INSTANCE("stdin") "if (m > 0) return 3;\n" RIGHT_ANSWER
+                            "std::printf(\"%zu\\n\", route.size()); for (auto i = route.rbegin(); "
+                            "i != route.rend(); ++i) std::printf(\"%d\\n\", *i); }\n",
+     {},
+     "a non-zero exit status",
+     "1 1\n1\n"},
+    // Writes kav.out, and forgets the route's last stop when N is even.
+    {"writes_kav_out",
+     "files.cpp",
+     READ_INSTANCE("std::fopen(\"kav.inp\", \"r\")") RIGHT_ANSWER
+     "if (n % 2 == 0 && !route.empty()) route.erase(route.begin());\n"
+     "std::FILE* out = std::fopen(\"kav.out\", \"w\"); std::fprintf(out, \"%zu\\n\", "
+     "route.size());\n"
+     "for (auto i = route.rbegin(); i != route.rend(); ++i) std::fprintf(out, \"%d\\n\", *i); "
+     "std::fclose(out); }\n",
+     {},
+     "ERROR: Wrong min S. Have to be K!",
+     "4 0\n"},
+    {"slow_from_3000_on",
+     "slow.cpp",
+     READ_INSTANCE("stdin") "if (n >= 3000) { volatile unsigned long spin = 0; for (;;) ++spin; "
+                            "}\n" RIGHT_ANSWER
+                            "std::printf(\"%zu\\n\", route.size()); for (auto i = route.rbegin(); "
+                            "i != route.rend(); ++i) std::printf(\"%d\\n\", *i); }\n",
+     {"--time-limit", "0.2"},
+     "a time limit",
+     nullptr},
+};
+
+void PrintTo(const failing_case& c, std::ostream* os) { *os << c.name; }
+
+class failing_solution : public testing::TestWithParam<failing_case> {};
+
+TEST_P(failing_solution, is_shrunk_to_the_smallest_test_that_fails_so)
+{
+    const failing_case& c = GetParam();
+    const temp_folder folder;
+    folder.write(c.file, c.source);
+    std::vector<std::string> args = c.options;
+    args.push_back(c.file);
+    const program_result found = stress(folder, args);
+    EXPECT_EQ(found.status, 1) << found.out << found.err;
+    EXPECT_TRUE(holds(found.out, std::string("failing the same way (") + c.kind + ")"))
+        << found.out;
+    if (c.instance != nullptr) {
+        EXPECT_EQ(read_file(folder.file("kav-stress-failure/kav.inp")), c.instance) << found.out;
+        EXPECT_TRUE(holds(found.out, "so it is the smallest of its kind.\n")) << found.out;
+    } else {
+        // A time limit: halving only, at most 20 runs, and the line still 3000 long or more.
+        EXPECT_TRUE(holds(found.out, "is shrunk by halving only")) << found.out;
+        EXPECT_GE(std::stoi(read_file(folder.file("kav-stress-failure/kav.inp"))), 3000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(solutions, failing_solution, testing::ValuesIn(FAILING),
+                         case_name<failing_case>);
+
+// The report is the same byte for byte with any count of jobs.
+TEST(kav_stress, the_same_report_with_any_jobs)
+{
+    const temp_folder folder;
+    folder.write("exits.cpp", FAILING[1].source);
+    const program_result one = stress(folder, {"-j", "1", "--save", "one", "exits.cpp"});
+    const program_result eight = stress(folder, {"-j", "8", "--save", "eight", "exits.cpp"});
+    EXPECT_EQ(one.status, 1);
+    EXPECT_EQ(read_file(folder.file("one/report.txt")).substr(0, one.out.find("Saved in")),
+              read_file(folder.file("eight/report.txt")).substr(0, eight.out.find("Saved in")));
+    EXPECT_EQ(read_file(folder.file("one/kav.inp")), read_file(folder.file("eight/kav.inp")));
+}
+
+// --shrink starts from a test of one's own, as kav-judge names it.
+TEST(kav_stress, shrinks_a_test_of_ones_own)
+{
+    const temp_folder folder;
+    std::string line = "1000 0\n";
+    folder.write("large.in", line);
+    const program_result shrunk =
+        stress(folder, {"--shrink", "large.in", WRONG_ANSWERS + "allows_a_step_of_5.cpp"});
+    EXPECT_EQ(shrunk.status, 1) << shrunk.out << shrunk.err;
+    EXPECT_TRUE(holds(shrunk.out, "fails large.in (N = 1000, M = 0): wrong answer: ERROR: Wrong "
+                                  "min 200. Have to be 250!\n"))
+        << shrunk.out;
+    EXPECT_EQ(read_file(folder.file("kav-stress-failure/kav.inp")), "4 0\n");
+    // Not a proper test: refused.
+    folder.write("improper.in", "5 1\n 2\n");
+    const program_result refused =
+        stress(folder, {"--save", "other", "--shrink", "improper.in", "large.in"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_FALSE(fs::exists(folder.file("other")));
+}
+
+TEST(kav_stress, usage_errors)
+{
+    const temp_folder folder;
+    folder.write("broken.cpp", "int main() { return x; }\n");
+    fs::create_directories(folder.file("used"));
+    folder.write("used/keep", "mine");
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{},
+                                               {"--tests", "0", "x.cpp"},
+                                               {"--max-n", "100001", "x.cpp"},
+                                               {"a.cpp", "b.cpp"},
+                                               {"--save", "used", "broken.cpp"},
+                                               {"broken.cpp"},
+                                               {"--io", "pipes", "x.cpp"}}) {
+        const program_result refused = stress(folder, args);
+        EXPECT_EQ(refused.status, 2) << (args.empty() ? "" : args.back());
+        EXPECT_EQ(refused.out, "");
+    }
+    EXPECT_EQ(read_file(folder.file("used/keep")), "mine");
+}
+
+}  // namespace
