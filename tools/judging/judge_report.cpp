@@ -112,7 +112,8 @@ void print_summary(std::FILE* out, const judged_solution& judged, const test_fol
         std::fprintf(out, "%s: %s, but %s is expected\n", name, verdict_words(got),
                      expected_words(judged).c_str());
     }
-    std::fprintf(out, "  %zu tests:", judged.results.size());
+    std::fprintf(out, "  %zu %s:", judged.results.size(),
+                 judged.results.size() == 1 ? "test" : "tests");
     const char* separator = " ";
     for (const test_verdict verdict : ALL_VERDICTS) {
         std::size_t count = 0;
