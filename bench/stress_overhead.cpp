@@ -6,12 +6,9 @@
 // of the rounds' ratios.
 //
 // usage: kav-bench-stress-overhead KAV_STRESS SOLUTION_SOURCE [ROUNDS]
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "process_timing.h"
 #include "stress_tests.h"
 
 namespace fs = std::filesystem;
@@ -27,43 +25,6 @@ namespace {
 
 constexpr std::size_t TESTS = 2000;
 constexpr std::int32_t LONGEST = 100;
-
-int run(const std::vector<std::string>& args, const std::string& folder, const std::string& in_path,
-        const std::string& out_path)
-{
-    std::vector<char*> argv;
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int in = open(in_path.c_str(), O_RDONLY);
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
-            chdir(folder.c_str()) != 0) {
-            _exit(127);
-        }
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-template <class job> double seconds_of(job&& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 }  // namespace
 
@@ -83,8 +44,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string solution = folder + "/kav";
-    if (run({"c++", "-std=c++20", "-O2", "-o", solution, source}, folder, "/dev/null",
-            "/dev/null") != 0) {
+    if (run_process({"c++", "-std=c++20", "-O2", "-o", solution, source}, folder, "/dev/null",
+                    "/dev/null") != 0) {
         std::fputs("cannot compile the solution\n", stderr);
         return 1;
     }
@@ -102,14 +63,14 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         const double plain = seconds_of([&] {
             for (const std::string& input : inputs) {
-                run({solution}, folder, input, answer);
+                run_process({solution}, folder, input, answer);
             }
         });
         int status = 0;
         const double stressed = seconds_of([&] {
-            status = run({stress, "-j", "1", "--tests", std::to_string(TESTS), "--max-n",
-                          std::to_string(LONGEST), solution},
-                         folder, "/dev/null", "/dev/null");
+            status = run_process({stress, "-j", "1", "--tests", std::to_string(TESTS), "--max-n",
+                                  std::to_string(LONGEST), solution},
+                                 folder, "/dev/null", "/dev/null");
         });
         if (status != 0) {
             std::fprintf(stderr, "kav-stress ended with status %d\n", status);

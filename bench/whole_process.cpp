@@ -6,12 +6,9 @@
 // fscanf("%d") execute on the fully marked test.
 //
 // usage: kav-bench-whole-process KAV_CHECK FLOOR FSCANF_CHECKER KAV_GEN KAV_SOLVE [PAIRS]
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,45 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "process_timing.h"
+
 namespace {
 
-// Runs args in folder with standard output to out_path and standard error
-// to err_path; returns the exit status.
-int run(const std::vector<std::string>& args, const std::string& folder, const char* out_path,
-        const char* err_path = "/dev/null")
+double seconds_of_run(const std::vector<std::string>& args, const std::string& folder)
 {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int out = open(out_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(err_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-            chdir(folder.c_str()) != 0) {
-            _exit(127);
-        }
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-double seconds_of(const std::vector<std::string>& args, const std::string& folder)
-{
-    const auto start = std::chrono::steady_clock::now();
-    run(args, folder, "/dev/null");
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return seconds_of([&] { run_process(args, folder, "/dev/null", "/dev/null"); });
 }
 
 // The instructions a program executes in folder, counted by callgrind; 0
@@ -67,8 +32,8 @@ double instructions_of(const std::string& program, const std::string& folder)
 {
     const std::string log = folder + "/callgrind.log";
     const int status =
-        run({"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", program}, folder,
-            "/dev/null", log.c_str());
+        run_process({"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", program},
+                    folder, "/dev/null", "/dev/null", log);
     std::ifstream in(log);
     std::stringstream text;
     text << in.rdbuf();
@@ -130,9 +95,9 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(folder);
         std::vector<std::string> generate = {generator, "--n", "100000"};
         generate.insert(generate.end(), kind.generator_args.begin(), kind.generator_args.end());
-        run(generate, folder, (folder + "/kav.inp").c_str());
-        run({solver}, folder, (folder + "/kav.out").c_str());
-        if (run({checker}, folder, "/dev/null") != 4) {
+        run_process(generate, folder, "/dev/null", folder + "/kav.inp");
+        run_process({solver}, folder, "/dev/null", folder + "/kav.out");
+        if (run_process({checker}, folder, "/dev/null", "/dev/null") != 4) {
             std::printf("%s: kav-check does not accept the solver's answer\n", kind.name);
             all_accepted = false;
             continue;
@@ -152,7 +117,7 @@ int main(int argc, char** argv)
             double round[3] = {0, 0, 0};
             for (std::size_t j = 0; j < programs.size(); ++j) {
                 const std::size_t which = (j + static_cast<std::size_t>(i)) % programs.size();
-                round[which] = seconds_of(programs[which], folder);
+                round[which] = seconds_of_run(programs[which], folder);
                 times[which].push_back(round[which]);
             }
             to_floor.push_back(round[0] / round[1]);
