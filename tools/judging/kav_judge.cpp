@@ -24,6 +24,7 @@
 #include "judge_report.h"
 #include "judged_solution.h"
 #include "process_group.h"
+#include "run_options.h"
 #include "standard_streams.h"
 #include "test_run.h"
 #include "test_set.h"
@@ -80,26 +81,6 @@ struct options {
     std::vector<std::string> solutions;
 };
 
-double positive_seconds(const char* text)
-{
-    char* end = nullptr;
-    const double seconds = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !(seconds > 0) || seconds > 3600) {
-        bad_argument("--time-limit takes seconds above 0, at most 3600: ", text);
-    }
-    return seconds;
-}
-
-long long whole_number(const char* text, long long most, const char* problem)
-{
-    char* end = nullptr;
-    const long long value = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || *text < '0' || *text > '9' || value < 1 || value > most) {
-        bad_argument(problem, text);
-    }
-    return value;
-}
-
 options parse_options(int argc, char** argv)
 {
     enum : int { TIME_LIMIT = 0x200, MEMORY_LIMIT, IO, JSON };
@@ -112,9 +93,6 @@ options parse_options(int argc, char** argv)
                                    {"help", no_argument, nullptr, 'h'},
                                    {"version", no_argument, nullptr, VERSION_OPTION},
                                    {nullptr, 0, nullptr, 0}};
-    const named_value<answer_source> sources[] = {{"auto", answer_source::automatic},
-                                                  {"files", answer_source::files},
-                                                  {"stdio", answer_source::stdio}};
     options chosen;
     opterr = 0;
     for (int given; (given = getopt_long(argc, argv, ":hvj:", long_options, nullptr)) != -1;) {
@@ -125,18 +103,16 @@ options parse_options(int argc, char** argv)
         case VERSION_OPTION:
             show_version();
         case TIME_LIMIT:
-            chosen.time_limit = positive_seconds(optarg);
+            chosen.time_limit = time_limit_given(optarg);
             break;
         case MEMORY_LIMIT:
-            chosen.memory_limit =
-                whole_number(optarg, 1 << 20, "--memory-limit takes MiB from 1 to 1048576: ");
+            chosen.memory_limit = memory_limit_given(optarg);
             break;
         case IO:
-            chosen.source = value_named(optarg, sources, "--io takes auto, files or stdio, not ");
+            chosen.source = answer_source_given(optarg);
             break;
         case 'j':
-            chosen.jobs = static_cast<unsigned>(
-                whole_number(optarg, 1024, "-j takes a count of jobs from 1 to 1024: "));
+            chosen.jobs = jobs_given(optarg);
             break;
         case 'v':
             chosen.verbose = true;
@@ -154,7 +130,7 @@ options parse_options(int argc, char** argv)
     chosen.tests = argv[optind];
     chosen.solutions.assign(argv + optind + 1, argv + argc);
     if (chosen.jobs == 0) {
-        chosen.jobs = std::max(1U, std::thread::hardware_concurrency());
+        chosen.jobs = default_jobs();
     }
     return chosen;
 }

@@ -129,30 +129,6 @@ const char* one_line(const char* option, const char* text)
     return text;
 }
 
-// A limit in seconds: a decimal number above 0, as "2" or "2.5".
-std::string seconds_given(const char* text)
-{
-    char* end = nullptr;
-    const double seconds = std::strtod(text, &end);
-    const bool plain = std::strspn(text, "0123456789.") == std::strlen(text) && *text != '.';
-    if (!plain || end == text || *end != '\0' || !(seconds > 0) || seconds > 3600) {
-        bad_argument("--time-limit takes seconds above 0, at most 3600: ", text);
-    }
-    return text;
-}
-
-// A limit in MiB: a whole number of at least 1.
-int mebibytes_given(const char* text)
-{
-    char* end = nullptr;
-    const long mebibytes = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || *text == '+' || *text == '-' || mebibytes < 1 ||
-        mebibytes > 1048576) {
-        bad_argument("--memory-limit takes MiB from 1 to 1048576: ", text);
-    }
-    return static_cast<int>(mebibytes);
-}
-
 options parse_options(int argc, char** argv)
 {
     enum : int {
@@ -213,10 +189,11 @@ options parse_options(int argc, char** argv)
             metadata.credits = one_line("--credits", optarg);
             break;
         case TIME_LIMIT:
-            metadata.time_limit = seconds_given(optarg);
+            time_limit_given(optarg);
+            metadata.time_limit = optarg;
             break;
         case MEMORY_LIMIT:
-            metadata.memory_limit = mebibytes_given(optarg);
+            metadata.memory_limit = memory_limit_given(optarg);
             break;
         case REJECT_TRAILING:
             metadata.reject_trailing_output = true;

@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +41,39 @@ void show_usage(const char* usage)
 {
     std::printf(usage, MAX_N);
     std::exit(0);
+}
+
+long long whole_number_given(const char* text, long long least, long long most, const char* problem)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 10);
+    if (*text < '0' || *text > '9' || *end != '\0' || errno != 0 || value < least || value > most) {
+        bad_argument(problem, text);
+    }
+    return value;
+}
+
+double seconds_given(const char* text, double most, const char* problem)
+{
+    char* end = nullptr;
+    const double seconds = std::strtod(text, &end);
+    const bool plain = std::strspn(text, "0123456789.") == std::strlen(text) && *text != '.';
+    if (!plain || end == text || *end != '\0' || !(seconds > 0) || seconds > most) {
+        bad_argument(problem, text);
+    }
+    return seconds;
+}
+
+double time_limit_given(const char* text)
+{
+    return seconds_given(text, 3600, "--time-limit takes seconds above 0, at most 3600: ");
+}
+
+int memory_limit_given(const char* text)
+{
+    return static_cast<int>(
+        whole_number_given(text, 1, 1 << 20, "--memory-limit takes MiB from 1 to 1048576: "));
 }
 
 const char* instance_argument(int argc, char** argv, const char* usage, bool* strict)

@@ -40,6 +40,19 @@ value value_named(const char* name, const named_value<value> (&table)[count], co
     bad_argument(unknown, name);
 }
 
+// A whole number from least to most, in decimal digits alone; any other text
+// is a bad argument, "PROBLEM TEXT".
+long long whole_number_given(const char* text, long long least, long long most,
+                             const char* problem);
+// Seconds above 0 and at most most, written plainly ("2", "2.5": digits and
+// a point, as the judges' files hold them); any other text is a bad
+// argument, "PROBLEM TEXT".
+double seconds_given(const char* text, double most, const char* problem);
+// --time-limit SEC and --memory-limit MIB, as every tool that sets them
+// takes them.
+double time_limit_given(const char* text);
+int memory_limit_given(const char* text);
+
 // The tools' usual options, for getopt_long's tables.
 inline constexpr int VERSION_OPTION = 0x100;
 

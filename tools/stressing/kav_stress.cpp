@@ -23,6 +23,7 @@
 #include "process_group.h"
 #include "route_svg.h"
 #include "run.h"
+#include "run_options.h"
 #include "shrinking.h"
 #include "standard_streams.h"
 #include "stress_tests.h"
@@ -85,27 +86,6 @@ struct options {
     std::string solution;
 };
 
-long long whole_number(const char* text, long long least, long long most, const char* problem)
-{
-    char* end = nullptr;
-    const long long value = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || *text < '0' || *text > '9' || value < least ||
-        value > most) {
-        bad_argument(problem, text);
-    }
-    return value;
-}
-
-double seconds_given(const char* text, const char* problem)
-{
-    char* end = nullptr;
-    const double seconds = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !(seconds > 0) || seconds > 86400) {
-        bad_argument(problem, text);
-    }
-    return seconds;
-}
-
 options parse_options(int argc, char** argv)
 {
     enum : int {
@@ -134,9 +114,6 @@ options parse_options(int argc, char** argv)
                                    {"help", no_argument, nullptr, 'h'},
                                    {"version", no_argument, nullptr, VERSION_OPTION},
                                    {nullptr, 0, nullptr, 0}};
-    const named_value<answer_source> sources[] = {{"auto", answer_source::automatic},
-                                                  {"files", answer_source::files},
-                                                  {"stdio", answer_source::stdio}};
     options chosen;
     opterr = 0;
     for (int given; (given = getopt_long(argc, argv, ":hj:", long_options, nullptr)) != -1;) {
@@ -155,39 +132,36 @@ options parse_options(int argc, char** argv)
         }
         case TESTS:
             chosen.tests =
-                whole_number(optarg, 1, 1000000000, "--tests takes a count of at least 1: ");
+                whole_number_given(optarg, 1, 1000000000, "--tests takes a count of at least 1: ");
             break;
         case TIME:
-            chosen.seconds = seconds_given(optarg, "--time takes seconds above 0: ");
+            chosen.seconds = seconds_given(optarg, 86400 * 365.0, "--time takes seconds above 0: ");
             break;
         case MAX_N_OPTION:
             chosen.max_n = static_cast<std::int32_t>(
-                whole_number(optarg, 0, MAX_N, "--max-n takes N from 0 to 100000: "));
+                whole_number_given(optarg, 0, MAX_N, "--max-n takes N from 0 to 100000: "));
             break;
         case SHRINK:
             chosen.shrink_from = optarg;
             break;
         case SHRINK_RUNS:
-            chosen.shrink_runs = static_cast<int>(
-                whole_number(optarg, 1, 100000000, "--shrink-runs takes a count of at least 1: "));
+            chosen.shrink_runs = static_cast<int>(whole_number_given(
+                optarg, 1, 100000000, "--shrink-runs takes a count of at least 1: "));
             break;
         case SAVE:
             chosen.save = optarg;
             break;
         case TIME_LIMIT:
-            chosen.limits.cpu_seconds =
-                seconds_given(optarg, "--time-limit takes seconds above 0, at most 86400: ");
+            chosen.limits.cpu_seconds = time_limit_given(optarg);
             break;
         case MEMORY_LIMIT:
-            chosen.limits.memory_mib =
-                whole_number(optarg, 1, 1 << 20, "--memory-limit takes MiB from 1 to 1048576: ");
+            chosen.limits.memory_mib = memory_limit_given(optarg);
             break;
         case IO:
-            chosen.source = value_named(optarg, sources, "--io takes auto, files or stdio, not ");
+            chosen.source = answer_source_given(optarg);
             break;
         case 'j':
-            chosen.jobs = static_cast<unsigned>(
-                whole_number(optarg, 1, 1024, "-j takes a count of jobs from 1 to 1024: "));
+            chosen.jobs = jobs_given(optarg);
             break;
         default:
             bad_option(given, argv);
@@ -204,7 +178,7 @@ options parse_options(int argc, char** argv)
         bad_argument("--save takes a folder's name, not an empty one");
     }
     if (chosen.jobs == 0) {
-        chosen.jobs = std::max(1U, std::thread::hardware_concurrency());
+        chosen.jobs = default_jobs();
     }
     return chosen;
 }
