@@ -1,5 +1,7 @@
 #include "min_steps.h"
 
+#include <cstring>
+
 #include "step_rule.h"
 #include "tables.h"
 
@@ -15,6 +17,17 @@ namespace {
 inline std::int32_t smaller(std::int32_t a, std::int32_t b)
 {
     return b ^ ((a ^ b) & -static_cast<std::int32_t>(a < b));
+}
+
+// Whether the eight positions from marks on are all marked: each entry is 0
+// or 1, so the four words that hold them, taken together, are the word of
+// two marks exactly when every one is.
+inline bool eight_marked(const std::int32_t* marks)
+{
+    std::uint64_t words[4];
+    std::memcpy(words, marks, sizeof words);
+    constexpr std::uint64_t TWO_MARKS = 0x0000000100000001;
+    return (words[0] & words[1] & words[2] & words[3]) == TWO_MARKS;
 }
 
 }  // namespace
@@ -49,7 +62,7 @@ void compute_min_steps(std::int32_t n)
     std::int32_t start_2 = NO_START;
     std::int32_t start_3 = NO_START;
     std::int32_t start_4 = NO_START;
-    for (std::int32_t i = 1; i <= n + 1; ++i) {
+    const auto step_to = [&](std::int32_t i) {
         // A step of length 1 is always allowed; a longer one, from 2 to 4
         // back, neither starts nor ends on a mark.
         const std::int32_t blocked = mark_table[i] * NO_START;
@@ -61,5 +74,30 @@ void compute_min_steps(std::int32_t n)
         start_2 = start_1;
         start_1 = fewest + blocked;
         previous = fewest;
+    };
+    const std::int32_t goal = n + 1;
+    std::int32_t i = 1;
+    // The line in blocks of eight. Onto a marked position only a step of 1
+    // leads, so a block of eight marks counts up by one from the position
+    // behind it, and leaves the four behind as marks: no longer step starts
+    // there. Where marks are dense this skips the chain of the pass.
+    for (; i + 7 <= goal; i += 8) {
+        if (eight_marked(mark_table + i)) {
+            for (std::int32_t k = 0; k < 8; ++k) {
+                min_steps[i + k] = previous + 1 + k;
+            }
+            previous += 8;
+            start_1 = previous + NO_START;
+            start_2 = previous - 1 + NO_START;
+            start_3 = previous - 2 + NO_START;
+            start_4 = previous - 3 + NO_START;
+        } else {
+            for (std::int32_t k = 0; k < 8; ++k) {
+                step_to(i + k);
+            }
+        }
+    }
+    for (; i <= goal; ++i) {
+        step_to(i);
     }
 }

@@ -59,6 +59,29 @@ TEST(min_steps, matches_search_on_long_random_lines)
     }
 }
 
+// A run of marks of every length at every place, alone and amid random
+// marks, so that the runs meet the pass's blocks of eight in every way.
+TEST(min_steps, matches_search_on_runs_of_marks_of_every_length_and_place)
+{
+    std::mt19937 random(20261224);
+    constexpr int N = 48;
+    for (int length = 1; length <= N; ++length) {
+        for (int first = 1; first + length - 1 <= N; ++first) {
+            for (const double density : {0.0, 0.3, 0.7}) {
+                std::bernoulli_distribution mark(density);
+                std::vector<bool> marked(N + 2, false);
+                for (int p = 1; p <= N; ++p) {
+                    marked[p] = (p >= first && p < first + length) || mark(random);
+                }
+                expect_table_matches_search(marked);
+                if (HasFatalFailure()) {
+                    return;
+                }
+            }
+        }
+    }
+}
+
 TEST(min_steps, longest_line_with_every_position_marked_takes_unit_steps)
 {
     const std::int32_t n = MAX_POSITIONS - 2;
