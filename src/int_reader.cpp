@@ -6,6 +6,11 @@
 #include <cerrno>
 #include <cstring>
 
+// glibc's header is C: g++ takes its _Bool, clang's C++ does not.
+#if defined(KAV_PAIR_READING) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
+
 namespace {
 
 // Every refill ends the bytes with this sentinel (READ_AHEAD of them), so that
@@ -214,10 +219,17 @@ bool read_in_pairs = true;
 #ifdef KAV_PAIR_READING
 bool can_read_in_pairs()
 {
+#ifdef CPU_FEATURE_ACTIVE
+    // glibc has asked the processor already, before main; libgcc's builtin
+    // would ask again, a dozen CPUID instructions that a virtual machine
+    // traps one by one.
+    static const bool has_ssse3 = CPU_FEATURE_ACTIVE(SSSE3);
+#else
     static const bool has_ssse3 = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("ssse3") != 0;
     }();
+#endif
     return read_in_pairs && has_ssse3;
 }
 
