@@ -232,34 +232,4 @@ bool can_read_in_pairs()
 #endif
     return read_in_pairs && has_ssse3;
 }
-
-bool learn_pair_shape(pair_shape& shape, const char* at, unsigned digits)
-{
-    // Every bit from 16 on is set: no digits stand beyond the sixteen bytes.
-    const unsigned gaps = ~digits;
-    const auto first_digits = static_cast<unsigned>(std::countr_zero(gaps >> 1));
-    const unsigned second_at = 1 + first_digits;
-    if (!is_space(static_cast<unsigned char>(at[0])) || first_digits - 1 >= 8 ||
-        !is_space(static_cast<unsigned char>(at[second_at]))) {
-        return false;
-    }
-    const auto second_digits = static_cast<unsigned>(std::countr_zero(gaps >> (second_at + 1)));
-    const unsigned length = second_at + 1 + second_digits;
-    if (second_digits - 1 >= 8 || length >= 16) {
-        return false;
-    }
-    // Byte j of each half takes the digit that many bytes from the number's
-    // end, or zero (an index with the top bit set) before its first digit.
-    for (unsigned j = 0; j < 8; ++j) {
-        shape.shuffle[j] =
-            j >= 8 - first_digits ? static_cast<unsigned char>(second_at - 8 + j) : 0x80;
-        shape.shuffle[8 + j] =
-            j >= 8 - second_digits ? static_cast<unsigned char>(length - 8 + j) : 0x80;
-    }
-    shape.cover = (1U << (length + 1)) - 1;
-    shape.digits = digits & shape.cover;
-    shape.second_at = second_at;
-    shape.length = length;
-    return true;
-}
 #endif

@@ -15,6 +15,8 @@
 
 #include <immintrin.h>
 
+#include <bit>
+
 // Whether the checker reads in pairs: read_in_pairs (the tests and the
 // fuzzer turn it off), and the processor has SSSE3.
 bool can_read_in_pairs();
@@ -30,8 +32,37 @@ struct pair_shape {
 
 // Learns the shape of the sixteen bytes at `at` (digits: which are digits)
 // when they hold, each behind one whitespace byte, a number of 1 to 8 digits
-// and another that ends within them; false when they do not.
-bool learn_pair_shape(pair_shape& shape, const char* at, unsigned digits);
+// and another that ends within them; false when they do not. Inline: a run
+// of numbers whose length changes learns anew at every change.
+inline bool learn_pair_shape(pair_shape& shape, const char* at, unsigned digits)
+{
+    // Every bit from 16 on is set: no digits stand beyond the sixteen bytes.
+    const unsigned gaps = ~digits;
+    const auto first_digits = static_cast<unsigned>(std::countr_zero(gaps >> 1));
+    const unsigned second_at = 1 + first_digits;
+    if (!is_space(static_cast<unsigned char>(at[0])) || first_digits - 1 >= 8 ||
+        !is_space(static_cast<unsigned char>(at[second_at]))) {
+        return false;
+    }
+    const auto second_digits = static_cast<unsigned>(std::countr_zero(gaps >> (second_at + 1)));
+    const unsigned length = second_at + 1 + second_digits;
+    if (second_digits - 1 >= 8 || length >= 16) {
+        return false;
+    }
+    // Byte j of each half takes the digit that many bytes from the number's
+    // end, or zero (an index with the top bit set) before its first digit.
+    for (unsigned j = 0; j < 8; ++j) {
+        shape.shuffle[j] =
+            j >= 8 - first_digits ? static_cast<unsigned char>(second_at - 8 + j) : 0x80;
+        shape.shuffle[8 + j] =
+            j >= 8 - second_digits ? static_cast<unsigned char>(length - 8 + j) : 0x80;
+    }
+    shape.cover = (1U << (length + 1)) - 1;
+    shape.digits = digits & shape.cover;
+    shape.second_at = second_at;
+    shape.length = length;
+    return true;
+}
 
 // Reads one integer after another as int_reading does, two short numbers at
 // a time where it can. Its read is compiled for SSSE3: the loops that use it
