@@ -2,18 +2,20 @@
 
 #include "fail.h"
 
-void open_input(input_file& file, const char* path, const file_verdicts& verdicts)
+void open_input(input_file& file, const char* path, const file_verdicts& verdicts, char* buffer)
 {
     file.verdicts = verdicts;
-    if (!open_int_source(file.source, path, file.buffer, sizeof file.buffer)) {
+    if (!open_int_source(file.source, path, buffer != nullptr ? buffer : file.buffer,
+                         INPUT_BUFFER_SIZE)) {
         fail(*file.verdicts.unreadable);
     }
 }
 
-void attach_input(input_file& file, std::FILE* stream, const file_verdicts& verdicts)
+void attach_input(input_file& file, std::FILE* stream, const file_verdicts& verdicts, char* buffer)
 {
     file.verdicts = verdicts;
-    attach_int_source(file.source, stream, file.buffer, sizeof file.buffer);
+    attach_int_source(file.source, stream, buffer != nullptr ? buffer : file.buffer,
+                      INPUT_BUFFER_SIZE);
 }
 
 void fail_read(const input_file& file, read_result result, const verdict_text& at_end, int number)

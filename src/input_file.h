@@ -24,10 +24,14 @@ struct input_file {
     char buffer[INPUT_BUFFER_SIZE];
 };
 
-// Opens path, or fails with its unreadable verdict.
-void open_input(input_file& file, const char* path, const file_verdicts& verdicts);
+// Opens path, or fails with its unreadable verdict. It is read into the
+// file's own buffer, or into buffer, one of INPUT_BUFFER_SIZE bytes, when
+// that is given.
+void open_input(input_file& file, const char* path, const file_verdicts& verdicts,
+                char* buffer = nullptr);
 // Reads from a stream that is already open, standard input say.
-void attach_input(input_file& file, std::FILE* stream, const file_verdicts& verdicts);
+void attach_input(input_file& file, std::FILE* stream, const file_verdicts& verdicts,
+                  char* buffer = nullptr);
 // Ends the run with the verdict for a read that gave no integer; the verdict
 // carries which number it is (0 for the first, k for stop k).
 [[noreturn]] void fail_read(const input_file& file, read_result result, const verdict_text& at_end,

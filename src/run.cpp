@@ -6,6 +6,8 @@
 #include "stop_checks.h"
 #include "tables.h"
 
+static_assert(sizeof tables.answer_buffer == INPUT_BUFFER_SIZE);
+
 namespace {
 
 input_file kav_inp;
@@ -24,14 +26,14 @@ std::int32_t prepare_instance(input_file& instance_file, const char* path)
     return n;
 }
 
-void open_answer(input_file& answer_file, const char* path)
+void open_answer(input_file& answer_file, const char* path, char* buffer)
 {
     progress.answer = &answer_file;
     progress.stop_count = -1;
     if (path == nullptr) {
-        attach_input(answer_file, stdin, ANSWER_VERDICTS);
+        attach_input(answer_file, stdin, ANSWER_VERDICTS, buffer);
     } else {
-        open_input(answer_file, path, ANSWER_VERDICTS);
+        open_input(answer_file, path, ANSWER_VERDICTS, buffer);
     }
 }
 
@@ -58,7 +60,7 @@ void run_checker(const char* instance_path, const char* answer_path)
 {
     const std::int32_t n = prepare_instance(kav_inp, instance_path);
     // Opened only now: a broken test never gets as far as the answer.
-    open_answer(kav_out, answer_path);
+    open_answer(kav_out, answer_path, answer_buffer_beside_tables(n));
     accept(judge_answer(kav_out, n));
 }
 

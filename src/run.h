@@ -19,8 +19,9 @@ struct run_progress {
 extern run_progress progress;
 
 // Opens the answer at path, or standard input for a null path, as the
-// answer being judged; a missing one fails with ANSWER_VERDICTS.
-void open_answer(input_file& answer, const char* path);
+// answer being judged; a missing one fails with ANSWER_VERDICTS. It is read
+// into buffer when one is given (see open_input).
+void open_answer(input_file& answer, const char* path, char* buffer = nullptr);
 
 // kav-check's run: the instance, then the answer (kav.inp and kav.out in the
 // current folder); ends the run with the verdict.

@@ -28,6 +28,8 @@ struct alignas(TABLE_BLOCK_ALIGNMENT) position_tables {
     std::int32_t min_steps[MAX_POSITIONS];
     // The answer's route: stops[0] = 0, then the stops in the order read.
     std::int32_t stops[MAX_POSITIONS];
+    // Room for the answer's read buffer, in the block's spare end.
+    char answer_buffer[std::size_t{1} << 16];
 };
 
 extern position_tables tables;
@@ -40,3 +42,7 @@ inline constexpr std::int32_t (&stops)[MAX_POSITIONS] = tables.stops;
 // positions will touch enough of them to make that pay; silently nothing
 // where the system has no such hint.
 void prepare_tables(std::int32_t n);
+// The answer's read buffer for a line of n positions, when its tables have
+// asked for a huge page: there the buffer takes no page faults of its own.
+// Null otherwise, where a small page of its own costs less.
+char* answer_buffer_beside_tables(std::int32_t n);

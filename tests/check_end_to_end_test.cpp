@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "expect_verdict.h"
+#include "reference_checker.h"
 #include "run_program.h"
 
 namespace {
@@ -177,6 +179,34 @@ TEST(check_end_to_end_files, closed_standard_descriptors_leave_the_files_alone)
     EXPECT_EQ(run_program(KAV_CHECK, {}, folder.path(), closed).status, 255);
     EXPECT_EQ(read_file(folder.file("kav.inp")), "5 1\n2\n");
     EXPECT_EQ(read_file(folder.file("kav.out")), "1 4\n");
+}
+
+// Long lines, on both sides of the length from which the tables take a huge
+// page and the answer is read into the room beside them: answers of many
+// buffers' worth, cut, spoilt at their far end, or run on, judged as the
+// plain reference judges them.
+TEST(check_end_to_end_files, long_answers_on_long_lines_as_the_reference_judges_them)
+{
+    const temp_folder folder;
+    for (const int n : {32767, 32768, 100000}) {
+        std::string instance = std::to_string(n) + " " + std::to_string(n) + "\n";
+        std::string route = std::to_string(n) + "\n";
+        for (int position = 1; position <= n; ++position) {
+            instance += std::to_string(position) + "\n";
+            route += std::to_string(position) + " ";
+        }
+        folder.write("kav.inp", instance);
+        const std::string cut = route.substr(0, route.size() - 2 - std::to_string(n).size());
+        for (const std::string& answer : {route, cut, cut + " x", cut + " " + std::to_string(n + 1),
+                                          route + std::string(70000, ' ') + "1"}) {
+            folder.write("kav.out", answer);
+            const reference_verdict expected = reference_check(instance, answer);
+            const program_result result = run_program(KAV_CHECK, {}, folder.path());
+            EXPECT_EQ(result.out, expected.line)
+                << "N " << n << ", answer of " << answer.size() << " bytes";
+            EXPECT_EQ(result.status, expected.status);
+        }
+    }
 }
 
 }  // namespace
