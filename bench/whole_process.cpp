@@ -130,8 +130,8 @@ int main(int argc, char** argv)
                     median(times[1]) * 1000, median(times[0]) * 1000, median(to_floor),
                     median(to_cat));
     }
-    std::puts("kav/floor, kav/cat: the median of the rounds' ratios (target: kav/floor at most "
-              "1.40)");
+    std::puts("kav/floor, kav/cat: the median of the rounds' ratios (targets: kav/floor at most "
+              "1.40, kav/cat at most 1.00)");
 
     if (!fully_marked.empty()) {
         const double kav = instructions_of(checker, fully_marked);
