@@ -51,34 +51,27 @@ int main(int argc, char** argv)
     }
     std::sort(inputs.begin(), inputs.end());
     const std::string answer = folder + "/answer";
-    std::vector<double> plain_times;
-    std::vector<double> judge_times;
-    std::vector<double> ratios;
-    for (int round = 0; round < rounds; ++round) {
-        const double plain = seconds_of([&] {
+    const std::optional<paired_medians> timed = time_in_pairs(
+        rounds,
+        [&] {
             for (const std::string& input : inputs) {
                 run_process({solution}, folder, input, answer);
             }
+        },
+        [&] {
+            return run_process({judge, "-j", "1", tests, solution}, folder, "/dev/null",
+                               "/dev/null") == 0;
         });
-        int status = 0;
-        const double judged = seconds_of([&] {
-            status =
-                run_process({judge, "-j", "1", tests, solution}, folder, "/dev/null", "/dev/null");
-        });
-        if (status != 0) {
-            std::fprintf(stderr, "kav-judge ended with status %d\n", status);
-            return 1;
-        }
-        plain_times.push_back(plain);
-        judge_times.push_back(judged);
-        ratios.push_back(judged / plain);
-    }
     fs::remove_all(folder);
+    if (!timed) {
+        std::fputs("kav-judge failed\n", stderr);
+        return 1;
+    }
     std::printf("kav-judge -j 1 on the package's %zu tests with its accepted solution, %d rounds:\n"
                 "  plain loop (runs the solution, judges nothing)  %8.1f ms\n"
                 "  kav-judge                                        %8.1f ms\n"
                 "  kav-judge / plain loop                           %8.2f (median of the rounds)\n",
-                inputs.size(), rounds, median(plain_times) * 1000, median(judge_times) * 1000,
-                median(ratios));
+                inputs.size(), rounds, timed->plain_seconds * 1000, timed->measured_seconds * 1000,
+                timed->ratio);
     return 0;
 }

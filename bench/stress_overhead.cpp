@@ -57,37 +57,30 @@ int main(int argc, char** argv)
         std::ofstream(inputs.back(), std::ios::binary) << text_of(sequence.test(t).instance);
     }
     const std::string answer = folder + "/answer";
-    std::vector<double> plain_times;
-    std::vector<double> stress_times;
-    std::vector<double> ratios;
-    for (int round = 0; round < rounds; ++round) {
-        const double plain = seconds_of([&] {
+    const std::optional<paired_medians> timed = time_in_pairs(
+        rounds,
+        [&] {
             for (const std::string& input : inputs) {
                 run_process({solution}, folder, input, answer);
             }
+        },
+        [&] {
+            return run_process({stress, "-j", "1", "--tests", std::to_string(TESTS), "--max-n",
+                                std::to_string(LONGEST), solution},
+                               folder, "/dev/null", "/dev/null") == 0;
         });
-        int status = 0;
-        const double stressed = seconds_of([&] {
-            status = run_process({stress, "-j", "1", "--tests", std::to_string(TESTS), "--max-n",
-                                  std::to_string(LONGEST), solution},
-                                 folder, "/dev/null", "/dev/null");
-        });
-        if (status != 0) {
-            std::fprintf(stderr, "kav-stress ended with status %d\n", status);
-            return 1;
-        }
-        plain_times.push_back(plain);
-        stress_times.push_back(stressed);
-        ratios.push_back(stressed / plain);
-    }
     fs::remove_all(folder);
+    if (!timed) {
+        std::fputs("kav-stress failed\n", stderr);
+        return 1;
+    }
     std::printf(
         "kav-stress -j 1 over %zu tests of at most %d positions with the accepted solution, "
         "%d rounds:\n"
         "  plain loop (runs the solution, judges nothing)  %8.1f ms\n"
         "  kav-stress                                       %8.1f ms\n"
         "  kav-stress / plain loop                          %8.2f (median of the rounds)\n",
-        TESTS, LONGEST, rounds, median(plain_times) * 1000, median(stress_times) * 1000,
-        median(ratios));
+        TESTS, LONGEST, rounds, timed->plain_seconds * 1000, timed->measured_seconds * 1000,
+        timed->ratio);
     return 0;
 }
