@@ -247,56 +247,65 @@ TEST(kav_judge, the_answer_where_io_says)
 }
 
 // SIGINT kills the running solutions' process groups, removes every folder
-// and ends with 130.
-TEST(kav_judge, an_interruption_leaves_no_process_and_no_folder)
+// and ends with 130: kav-judge, and kav-stress, which runs solutions the
+// same way.
+TEST(running_solutions, an_interruption_leaves_no_process_and_no_folder)
 {
-    const small_set set;
-    const temp_folder temporary;
-    const std::string pid_file = set.folder.file("pids");
-    // A solution that starts a child of its own, then waits.
-    set.folder.write("waits.sh", "#!/bin/sh\nsleep 60 &\necho $$ $! >> " + pid_file + "\nwait\n");
-    fs::permissions(set.folder.file("waits.sh"), fs::perms::owner_all);
-    const std::string tmpdir = "TMPDIR=" + temporary.path();
-    const pid_t child = fork();
-    if (child == 0) {
-        signal(SIGINT, SIG_DFL);
-        if (chdir(set.folder.path().c_str()) != 0 ||
-            putenv(const_cast<char*>(tmpdir.c_str())) != 0) {
+    const std::vector<std::vector<const char*>> commands = {
+        {KAV_JUDGE, "--time-limit", "20", "-j", "2", "tests", "waits.sh"},
+        {KAV_STRESS, "--time-limit", "20", "-j", "2", "./waits.sh"}};
+    for (std::vector<const char*> command : commands) {
+        SCOPED_TRACE(command[0]);
+        const small_set set;
+        const temp_folder temporary;
+        const std::string pid_file = set.folder.file("pids");
+        // A solution that starts a child of its own, then waits.
+        set.folder.write("waits.sh",
+                         "#!/bin/sh\nsleep 60 &\necho $$ $! >> " + pid_file + "\nwait\n");
+        fs::permissions(set.folder.file("waits.sh"), fs::perms::owner_all);
+        const std::string tmpdir = "TMPDIR=" + temporary.path();
+        command.push_back(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            signal(SIGINT, SIG_DFL);
+            if (chdir(set.folder.path().c_str()) != 0 ||
+                putenv(const_cast<char*>(tmpdir.c_str())) != 0) {
+                _exit(127);
+            }
+            execv(command[0], const_cast<char* const*>(command.data()));
             _exit(127);
         }
-        execl(KAV_JUDGE, KAV_JUDGE, "--time-limit", "20", "-j", "2", "tests", "waits.sh",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ASSERT_GT(child, 0);
-    for (int waited = 0; waited < 10000; ++waited) {
-        std::ifstream pids(pid_file);
-        int first = 0;
-        int second = 0;
-        if (pids >> first >> second && pids >> first >> second) {
-            break;
+        ASSERT_GT(child, 0);
+        for (int waited = 0; waited < 10000; ++waited) {
+            std::ifstream pids(pid_file);
+            int first = 0;
+            int second = 0;
+            if (pids >> first >> second && pids >> first >> second) {
+                break;
+            }
+            usleep(1000);
         }
-        usleep(1000);
+        kill(child, SIGINT);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 130);
+        EXPECT_EQ(left_in(temporary.path()), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(set.folder.file("kav-stress-failure")));
+        std::ifstream pids(pid_file);
+        int processes = 0;
+        for (int pid = 0; pids >> pid; ++processes) {
+            // Gone, or a zombie that nobody here can wait for.
+            std::ifstream state("/proc/" + std::to_string(pid) + "/stat");
+            std::string fields;
+            std::getline(state, fields);
+            const std::size_t after_name = fields.rfind(')');
+            const bool alive = after_name != std::string::npos && fields.size() > after_name + 2 &&
+                               fields[after_name + 2] != 'Z';
+            EXPECT_FALSE(alive) << pid << ": " << fields;
+        }
+        EXPECT_EQ(processes, 4);
     }
-    kill(child, SIGINT);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 130);
-    EXPECT_EQ(left_in(temporary.path()), std::vector<std::string>{});
-    std::ifstream pids(pid_file);
-    int processes = 0;
-    for (int pid = 0; pids >> pid; ++processes) {
-        // Gone, or a zombie that nobody here can wait for.
-        std::ifstream state("/proc/" + std::to_string(pid) + "/stat");
-        std::string fields;
-        std::getline(state, fields);
-        const std::size_t after_name = fields.rfind(')');
-        const bool alive = after_name != std::string::npos && fields.size() > after_name + 2 &&
-                           fields[after_name + 2] != 'Z';
-        EXPECT_FALSE(alive) << pid << ": " << fields;
-    }
-    EXPECT_EQ(processes, 4);
 }
 
 }  // namespace
