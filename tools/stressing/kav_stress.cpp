@@ -26,6 +26,7 @@
 #include "run_options.h"
 #include "shrinking.h"
 #include "standard_streams.h"
+#include "stress_report.h"
 #include "stress_tests.h"
 #include "tables.h"
 #include "test_run.h"
@@ -69,8 +70,6 @@ const char* const USAGE =
 constexpr int NO_FAILURE = 0;
 constexpr int FAILURE_FOUND = 1;
 constexpr int UNUSABLE = 2;
-constexpr int MOST_STOPS_SHOWN = 100;
-constexpr std::int32_t LONGEST_SHOWN = 60;
 
 struct options {
     unsigned long long seed = 1;
@@ -306,66 +305,6 @@ line_instance read_own_test(const char* path)
     return instance;
 }
 
-// What the report draws and routes: taken while the checker's tables hold
-// the test.
-struct picture_and_route {
-    std::string picture;
-    std::vector<std::int32_t> route;
-    bool instance_read = false;
-};
-
-void take_picture_and_route(const verdict& judged, const rejection_facts& facts, void* context)
-{
-    auto& taken = *static_cast<picture_and_route*>(context);
-    // The picture first: it draws the answer's stops, which the route's
-    // search then overwrites.
-    taken.picture = route_svg(judged, facts, reader::jury);
-    if (progress.n >= 0) {
-        taken.instance_read = true;
-        const std::int32_t fewest = find_shortest_route(progress.n);
-        taken.route.assign(stops + 1, stops + 1 + fewest);
-    }
-}
-
-// The answer's text, its first 100 stops.
-std::string answer_shown(const std::string& answer)
-{
-    std::istringstream tokens(answer);
-    std::string shown;
-    int count = 0;
-    for (std::string token; tokens >> token;) {
-        if (count > MOST_STOPS_SHOWN) {
-            shown += " ...";
-            break;
-        }
-        shown += (count == 0 ? "" : count == 1 ? "\n  " : " ") + token;
-        ++count;
-    }
-    return shown;
-}
-
-std::string indented(const std::string& text)
-{
-    std::string out;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        out += "  " + line + "\n";
-    }
-    return out;
-}
-
-// "wrong answer: ERROR: ...", "run-time error (SIGABRT)".
-std::string describe_run(const test_result& result)
-{
-    const std::string text = verdict_words(result.verdict);
-    return result.verdict == test_verdict::wrong_answer ? text + ": " + result.detail
-                                                        : text + " (" + result.detail + ")";
-}
-
-}  // namespace
-
-namespace {
-
 // A folder to save into: one that is there must be empty; made with its
 // parents only when there is something to save.
 void check_save_folder(const std::string& folder)
@@ -486,57 +425,8 @@ int main(int argc, char** argv)
         instance_path.c_str(), answered ? answer_path.c_str() : (work + "/no-answer").c_str(),
         take_picture_and_route, &drawn);
 
-    std::string report = first_line;
-    report += "Shrunk in " + std::to_string(shrunk.runs) + " runs, failing the same way (" +
-              failure_kind(shrunk.result) + "), to ";
-    if (shrunk.one_minimal) {
-        report += "a 1-minimal test: dropping any one mark or deleting any one position makes it "
-                  "pass or fail otherwise";
-        report += shrunk.smallest_of_its_kind
-                      ? "; every smaller test was tried, so it is the smallest of its kind.\n"
-                      : ".\n";
-    } else if (shrunk.out_of_runs) {
-        report += "a smaller test; the shrinking stopped at its most runs (" +
-                  std::to_string(shrunk.result.verdict == test_verdict::time_limit
-                                     ? std::min(TIME_LIMIT_SHRINK_RUNS, chosen.shrink_runs)
-                                     : chosen.shrink_runs) +
-                  "), so it may not be 1-minimal.\n";
-    } else {
-        report += "a smaller test: a time limit costs a whole limit a run, so it is shrunk by "
-                  "halving only, and no halving keeps it.\n";
-    }
-    if (shrunk.smallest.n <= LONGEST_SHOWN) {
-        report += "The smallest test (kav.inp):\n" + indented(instance_text);
-    } else {
-        report += "The smallest test: N = " + std::to_string(shrunk.smallest.n) +
-                  ", M = " + std::to_string(shrunk.smallest.marks.size()) + " (in kav.inp).\n";
-    }
-    if (answered) {
-        report += "The solution's answer:\n  " + answer_shown(last.answer) + "\n";
-    } else {
-        report += "The solution gave no answer.\n";
-    }
-    if (last.verdict == test_verdict::wrong_answer || last.verdict == test_verdict::accepted) {
-        report += "kav-check: " + std::string(judged.line) + judged.full.text;
-    } else {
-        report += "The run: " + describe_run(last) + "\n";
-        if (!last.error_head.empty()) {
-            report += "Its standard error:\n" + indented(last.error_head);
-        }
-    }
-    // A wrong count's explanation gives a shortest route already.
-    if (drawn.instance_read && judged.text != &WRONG_MIN) {
-        std::string route = "A shortest route:";
-        for (std::size_t i = 0; i < drawn.route.size() && i < MOST_STOPS_SHOWN; ++i) {
-            route += ' ';
-            route += std::to_string(drawn.route[i]);
-        }
-        report += drawn.route.empty()
-                      ? "A shortest route has no stops: one step goes from 0 to the goal " +
-                            std::to_string(shrunk.smallest.n + 1) + ".\n"
-                      : route + (drawn.route.size() > MOST_STOPS_SHOWN ? " ...\n" : "\n");
-    }
-
+    std::string report =
+        first_line + shrink_report(shrunk, chosen.shrink_runs, last, answered, judged, drawn);
     std::error_code error;
     fs::create_directories(chosen.save, error);
     const fs::path save = chosen.save;
