@@ -105,7 +105,8 @@ struct failing_case {
     const char* source;
     std::vector<std::string> options;
     const char* kind;
-    const char* instance;  // the smallest test; nullptr: not known beforehand
+    const char* instance;                // the smallest test; nullptr: not known beforehand
+    const char* report_holds = nullptr;  // a line of the report
 };
 
 // A right answer, after the solution's own fault.
@@ -154,6 +155,17 @@ const failing_case FAILING[] = {
      {},
      "ERROR: Wrong min S. Have to be K!",
      "4 0\n"},
+    // The report judges the last run's answer as the run was judged: no
+    // output is an empty one, not a missing file.
+    {"prints_nothing_with_a_mark",
+     "nothing.cpp",
+     READ_INSTANCE("stdin") "if (m > 0) return 0;\n" RIGHT_ANSWER
+                            "std::printf(\"%zu\\n\", route.size()); for (auto i = route.rbegin(); "
+                            "i != route.rend(); ++i) std::printf(\"%d\\n\", *i); }\n",
+     {},
+     "ERROR: Empty output file!",
+     "1 1\n1\n",
+     "The solution gave no answer.\nkav-check: ERROR: Empty output file!\n"},
     {"slow_from_3000_on",
      "slow.cpp",
      READ_INSTANCE("stdin") "if (n >= 3000) { volatile unsigned long spin = 0; for (;;) ++spin; "
@@ -187,6 +199,9 @@ TEST_P(failing_solution, is_shrunk_to_the_smallest_test_that_fails_so)
         // A time limit: halving only, at most 20 runs, and the line still 3000 long or more.
         EXPECT_TRUE(holds(found.out, "is shrunk by halving only")) << found.out;
         EXPECT_GE(std::stoi(read_file(folder.file("kav-stress-failure/kav.inp"))), 3000);
+    }
+    if (c.report_holds != nullptr) {
+        EXPECT_TRUE(holds(found.out, c.report_holds)) << found.out;
     }
 }
 

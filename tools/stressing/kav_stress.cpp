@@ -413,17 +413,17 @@ int main(int argc, char** argv)
     save_file(instance_path, instance_text);
     const test_result last =
         judge_run(run_solution(program, instance_path, chosen.limits, chosen.source, work, true));
+    // Judged as the run was: a blank answer is an empty output, no answer
+    // file a missing one. A blank one is shown and saved as none.
     const std::string answer_path = work + "/smallest.out";
-    // An answer of nothing but whitespace is none.
-    const bool answered =
-        last.answered && last.answer.find_first_not_of(" \t\r\n\v\f") != std::string::npos;
-    if (answered) {
+    if (last.answered) {
         save_file(answer_path, last.answer);
     }
+    const bool answered =
+        last.answered && last.answer.find_first_not_of(" \t\r\n\v\f") != std::string::npos;
     picture_and_route drawn;
-    const judgement judged = judge_in_process(
-        instance_path.c_str(), answered ? answer_path.c_str() : (work + "/no-answer").c_str(),
-        take_picture_and_route, &drawn);
+    const judgement judged = judge_in_process(instance_path.c_str(), answer_path.c_str(),
+                                              take_picture_and_route, &drawn);
 
     std::string report =
         first_line + shrink_report(shrunk, chosen.shrink_runs, last, answered, judged, drawn);
