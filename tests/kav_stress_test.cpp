@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "expect_verdict.h"
@@ -119,6 +120,12 @@ struct failing_case {
     "i - d; } }\n"                                                                                 \
     "std::vector<int> route; for (int i = from[n + 1]; i > 0; i = from[i]) route.push_back(i);\n"
 
+// The route on standard output, and the end of main.
+#define PRINT_ROUTE                                                                                \
+    "std::printf(\"%zu\\n\", route.size()); for (auto i = route.rbegin(); i != route.rend(); "     \
+    "++i) "                                                                                        \
+    "std::printf(\"%d\\n\", *i); }\n"
+
 #define READ_INSTANCE(from)                                                                        \
     "#include <cstdio>\n#include <cstdlib>\n#include <vector>\nint main() {\n"                     \
     "std::FILE* in = " from "; int n, m; if (std::fscanf(in, \"%d %d\", &n, &m) != 2) return 2;\n" \
@@ -129,17 +136,13 @@ const failing_case FAILING[] = {
     {"aborts_on_adjacent_marks",
      "adjacent.cpp",
      READ_INSTANCE("stdin") "for (int i = 1; i < m; ++i) if (marks[i] == marks[i - 1] + 1) "
-                            "std::abort();\n" RIGHT_ANSWER
-                            "std::printf(\"%zu\\n\", route.size()); for (auto i = route.rbegin(); "
-                            "i != route.rend(); ++i) std::printf(\"%d\\n\", *i); }\n",
+                            "std::abort();\n" RIGHT_ANSWER PRINT_ROUTE,
      {},
      "run-time error (SIGABRT)",
      "2 2\n1\n2\n"},
     {"exits_3_with_a_mark",
      "exits.cpp",
-     READ_INSTANCE("stdin") "if (m > 0) return 3;\n" RIGHT_ANSWER
-                            "std::printf(\"%zu\\n\", route.size()); for (auto i = route.rbegin(); "
-                            "i != route.rend(); ++i) std::printf(\"%d\\n\", *i); }\n",
+     READ_INSTANCE("stdin") "if (m > 0) return 3;\n" RIGHT_ANSWER PRINT_ROUTE,
      {},
      "a non-zero exit status",
      "1 1\n1\n"},
@@ -159,9 +162,7 @@ const failing_case FAILING[] = {
     // output is an empty one, not a missing file.
     {"prints_nothing_with_a_mark",
      "nothing.cpp",
-     READ_INSTANCE("stdin") "if (m > 0) return 0;\n" RIGHT_ANSWER
-                            "std::printf(\"%zu\\n\", route.size()); for (auto i = route.rbegin(); "
-                            "i != route.rend(); ++i) std::printf(\"%d\\n\", *i); }\n",
+     READ_INSTANCE("stdin") "if (m > 0) return 0;\n" RIGHT_ANSWER PRINT_ROUTE,
      {},
      "ERROR: Empty output file!",
      "1 1\n1\n",
@@ -169,9 +170,7 @@ const failing_case FAILING[] = {
     {"slow_from_3000_on",
      "slow.cpp",
      READ_INSTANCE("stdin") "if (n >= 3000) { volatile unsigned long spin = 0; for (;;) ++spin; "
-                            "}\n" RIGHT_ANSWER
-                            "std::printf(\"%zu\\n\", route.size()); for (auto i = route.rbegin(); "
-                            "i != route.rend(); ++i) std::printf(\"%d\\n\", *i); }\n",
+                            "}\n" RIGHT_ANSWER PRINT_ROUTE,
      {"--time-limit", "0.2"},
      "a time limit",
      nullptr},
@@ -219,6 +218,23 @@ TEST(kav_stress, the_same_report_with_any_jobs)
     EXPECT_EQ(read_file(folder.file("one/report.txt")).substr(0, one.out.find("Saved in")),
               read_file(folder.file("eight/report.txt")).substr(0, eight.out.find("Saved in")));
     EXPECT_EQ(read_file(folder.file("one/kav.inp")), read_file(folder.file("eight/kav.inp")));
+}
+
+// The smallest test is shown in full up to 60 positions, by its N and M
+// beyond: a solution that fails only from N on shrinks to N with no marks.
+TEST(kav_stress, shows_the_smallest_test_in_full_up_to_60_positions)
+{
+    for (const auto& [from, shown] :
+         {std::pair<int, std::string>{60, "The smallest test (kav.inp):\n  60 0\n"},
+          std::pair<int, std::string>{61, "The smallest test: N = 61, M = 0 (in kav.inp).\n"}}) {
+        const temp_folder folder;
+        folder.write("long.cpp", std::string(READ_INSTANCE("stdin")) +
+                                     "if (n >= " + std::to_string(from) +
+                                     ") return 3;\n" RIGHT_ANSWER PRINT_ROUTE);
+        const program_result found = stress(folder, {"long.cpp"});
+        EXPECT_EQ(found.status, 1) << found.out << found.err;
+        EXPECT_TRUE(holds(found.out, shown)) << found.out;
+    }
 }
 
 // --shrink starts from a test of one's own, as kav-judge names it.
