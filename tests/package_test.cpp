@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -763,56 +764,74 @@ TEST(kav_package, a_write_that_fails_for_room_leaves_nothing_behind)
 }
 
 // SIGINT, SIGTERM and SIGHUP end a run as they would, after it has removed
-// what it made: DIR, its new parents and the work folder, at whatever point.
-struct signal_case {
-    int signal;
-    const char* waits_for;  // what the run has made when the signal comes
-};
+// what it made: DIR, its new parents and the work folder, at whatever point
+// before the package is whole. A whole package stays.
 
-// Starts kav-package into fresh/deeper/pkg, signals it once waits_for is
-// there, and returns its wait status; -1 when it ended first.
-int signalled_run(const temp_folder& folder, const temp_folder& temporary, const signal_case& c)
+// Starts kav-package into fresh/deeper/pkg with its standard output on
+// output, signals it once ready(its pid) holds, and returns its wait status;
+// -1 when it ended first.
+int signalled_run(const temp_folder& folder, const temp_folder& temporary, int output, int signal,
+                  const std::function<bool(pid_t)>& ready)
 {
     const std::string tmpdir = "TMPDIR=" + temporary.path();
     const pid_t child = fork();
     if (child == 0) {
         // Whatever the test runner ignores, the program gets as a shell gives it.
         for (const int taken : {SIGINT, SIGTERM, SIGHUP}) {
-            signal(taken, SIG_DFL);
+            std::signal(taken, SIG_DFL);
         }
-        if (chdir(folder.path().c_str()) != 0 || putenv(const_cast<char*>(tmpdir.c_str())) != 0) {
+        if (chdir(folder.path().c_str()) != 0 || putenv(const_cast<char*>(tmpdir.c_str())) != 0 ||
+            dup2(output, 1) != 1) {
             _exit(127);
         }
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, 1);
         execl(KAV_PACKAGE, KAV_PACKAGE, "--layout", "kattis", "fresh/deeper/pkg",
               static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
-    while (!fs::exists(folder.file(c.waits_for))) {
+    while (!ready(child)) {
         if (waitpid(child, &status, WNOHANG) == child) {
             return -1;
         }
         usleep(200);
     }
-    kill(child, c.signal);
+    kill(child, signal);
     waitpid(child, &status, 0);
     return status;
 }
 
+// The entries of a whole package, as a run to its end writes them.
+std::vector<std::string> whole_package_entries()
+{
+    const temp_folder folder;
+    const program_result made =
+        run_program(KAV_PACKAGE, {"--layout", "kattis", "fresh/deeper/pkg"}, folder.path());
+    EXPECT_EQ(made.status, 0) << made.err;
+    return entries_of(folder.path());
+}
+
+struct signal_case {
+    int signal;
+    const char* waits_for;  // what the run has made when the signal comes
+};
+
 TEST(kav_package, a_signal_leaves_nothing_behind)
 {
+    const std::vector<std::string> whole = whole_package_entries();
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
     for (const signal_case& c :
          {signal_case{SIGINT, "fresh/deeper/pkg"}, signal_case{SIGTERM, "fresh/deeper/pkg"},
           signal_case{SIGHUP, "fresh/deeper/pkg/problem.yaml"},
           signal_case{SIGTERM, "fresh/deeper/pkg/data/secret"}}) {
-        // The package may be written before the signal comes: then again.
+        // The package may be whole before the signal comes: then again.
         for (int attempt = 0; attempt < 5; ++attempt) {
             const temp_folder folder;
             const temp_folder temporary;
-            const int status = signalled_run(folder, temporary, c);
-            if (status == -1 || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+            const int status = signalled_run(folder, temporary, quiet, c.signal, [&](pid_t) {
+                return fs::exists(folder.file(c.waits_for));
+            });
+            if (status == -1 || (WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+                entries_of(folder.path()) == whole) {
                 continue;
             }
             EXPECT_TRUE(WIFSIGNALED(status)) << c.waits_for;
@@ -822,6 +841,45 @@ TEST(kav_package, a_signal_leaves_nothing_behind)
             break;
         }
     }
+    close(quiet);
+}
+
+// Whether the process is blocked writing to its standard output; a system
+// that does not show it fails the test rather than wait for ever.
+bool writing_standard_output(pid_t process)
+{
+    const std::string call = read_file("/proc/" + std::to_string(process) + "/syscall");
+    if (call.empty()) {
+        ADD_FAILURE() << "cannot read /proc/" << process << "/syscall";
+        return true;
+    }
+    return call.rfind("1 0x1 ", 0) == 0;
+}
+
+// The report waits in a full pipe until the process ends, when its static
+// objects are gone: a signal then ends it and keeps the whole package.
+TEST(kav_package, a_signal_after_the_package_is_whole_keeps_it)
+{
+    const std::vector<std::string> whole = whole_package_entries();
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    const int flags = fcntl(ends[1], F_GETFL);
+    fcntl(ends[1], F_SETFL, flags | O_NONBLOCK);
+    const std::string filling(4096, 'x');
+    while (write(ends[1], filling.data(), filling.size()) > 0) {
+    }
+    fcntl(ends[1], F_SETFL, flags);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        const temp_folder folder;
+        const temp_folder temporary;
+        const int status =
+            signalled_run(folder, temporary, ends[1], signal, writing_standard_output);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(entries_of(folder.path()), whole) << signal;
+        EXPECT_EQ(entries_of(temporary.path()), std::vector<std::string>{}) << signal;
+    }
+    close(ends[0]);
+    close(ends[1]);
 }
 
 }  // namespace

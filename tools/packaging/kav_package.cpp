@@ -297,6 +297,8 @@ int main(int argc, char** argv)
             }
         }
     }
-    report(given, write_layout(given.chosen, given.metadata, root, tests, tools));
+    const written_package written = write_layout(given.chosen, given.metadata, root, tests, tools);
+    keep_package();
+    report(given, written);
     return 0;
 }

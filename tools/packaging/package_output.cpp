@@ -20,34 +20,45 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path package_root;
-bool root_was_there = false;
-// The folders this run made for the package, the outermost first.
-std::vector<fs::path> made_folders;
-fs::path work_folder;
+// What this run made, for the removal.
+struct made_things {
+    fs::path package_root;
+    bool root_was_there = false;
+    // The folders made for the package, the outermost first.
+    std::vector<fs::path> folders;
+    fs::path work_folder;
+    // The package is whole: nothing removes it any more.
+    bool kept = false;
+};
+// Never destroyed: a signal may come while the program exits, after its
+// static objects are gone.
+made_things& made = *new made_things;
 // Held while a file is written and while what was made is removed: a signal
 // never removes a file that is being written, nor a write remakes a folder
 // that was removed.
 std::mutex output_lock;
 
-// Removes what was made, and keeps the lock: nothing is written after it,
-// while the process ends.
+// Removes what was made, unless the package was kept, and keeps the lock:
+// nothing is written after it, while the process ends.
 void remove_what_was_made()
 {
     output_lock.lock();
-    std::error_code ignored;
-    if (!work_folder.empty()) {
-        fs::remove_all(work_folder, ignored);
+    if (made.kept) {
+        return;
     }
-    if (root_was_there) {
-        for (const auto& entry : fs::directory_iterator(package_root, ignored)) {
+    std::error_code ignored;
+    if (!made.work_folder.empty()) {
+        fs::remove_all(made.work_folder, ignored);
+    }
+    if (made.root_was_there) {
+        for (const auto& entry : fs::directory_iterator(made.package_root, ignored)) {
             fs::remove_all(entry.path(), ignored);
         }
         return;
     }
     // Everything inside the outermost folder made is this run's.
-    if (!made_folders.empty()) {
-        fs::remove_all(made_folders.front(), ignored);
+    if (!made.folders.empty()) {
+        fs::remove_all(made.folders.front(), ignored);
     }
 }
 
@@ -67,7 +78,7 @@ void failure(const std::string& problem, const std::error_code& reason)
 
 void prepare_package_folder(const fs::path& root)
 {
-    package_root = root;
+    made.package_root = root;
     std::error_code error;
     const fs::file_status status = fs::status(root, error);
     if (error && status.type() != fs::file_type::not_found) {
@@ -82,7 +93,7 @@ void prepare_package_folder(const fs::path& root)
             bad_argument("DIR exists and is not an empty folder, nothing is overwritten: ",
                          root.c_str());
         }
-        root_was_there = true;
+        made.root_was_there = true;
         return;
     }
     // The folders to make, from the first one missing down to root.
@@ -109,7 +120,7 @@ void prepare_package_folder(const fs::path& root)
         {
             const std::lock_guard<std::mutex> hold(output_lock);
             if (fs::create_directory(folder, error)) {
-                made_folders.push_back(folder);
+                made.folders.push_back(folder);
             }
         }
         if (error) {
@@ -172,27 +183,33 @@ fs::path make_work_folder()
         failure("cannot find the temporary folder", error);
     }
     std::string pattern = (temporary / "kav-package-XXXXXX").string();
-    bool made = false;
+    bool folder_made = false;
     {
         const std::lock_guard<std::mutex> hold(output_lock);
-        made = mkdtemp(pattern.data()) != nullptr;
-        if (made) {
-            work_folder = pattern;
+        folder_made = mkdtemp(pattern.data()) != nullptr;
+        if (folder_made) {
+            made.work_folder = pattern;
         }
     }
-    if (!made) {
+    if (!folder_made) {
         failure("cannot make a work folder in " + temporary.string(),
                 std::error_code(errno, std::generic_category()));
     }
-    return work_folder;
+    return made.work_folder;
 }
 
 void remove_work_folder()
 {
     const std::lock_guard<std::mutex> hold(output_lock);
     std::error_code ignored;
-    fs::remove_all(work_folder, ignored);
-    work_folder.clear();
+    fs::remove_all(made.work_folder, ignored);
+    made.work_folder.clear();
+}
+
+void keep_package()
+{
+    const std::lock_guard<std::mutex> hold(output_lock);
+    made.kept = true;
 }
 
 namespace {

@@ -23,6 +23,10 @@ void remove_on_signals();
 // What a child process does before exec: takes the signals again.
 void unblock_signals_in_child();
 
+// The package is whole: from now on neither a failure nor a signal removes
+// it (a signal still ends the run).
+void keep_package();
+
 // A fresh folder in the system's temporary folder, removed when the run ends
 // or fails.
 std::filesystem::path make_work_folder();

@@ -33,10 +33,11 @@ struct running_group {
 };
 
 // The process groups running and the work folder, under one lock: once an
-// interruption holds it, no process starts and no folder is made.
+// interruption holds it, no process starts and no folder is made. The two
+// are never destroyed: an interruption may come while the program exits.
 std::mutex registry_lock;
-std::map<pid_t, running_group> running_groups;
-std::string work;
+std::map<pid_t, running_group>& running_groups = *new std::map<pid_t, running_group>;
+std::string& work = *new std::string;
 bool interrupted = false;
 // Wakes the watch over the wall clocks when a group with a deadline starts.
 // Never destroyed: the watch still waits on it when the program exits.
