@@ -246,6 +246,41 @@ TEST(kav_judge, the_answer_where_io_says)
     EXPECT_TRUE(holds(stdio.out, "ERROR: Wrong min 0. Have to be 1!")) << stdio.out;
 }
 
+// Whether the process lives: gone, or a zombie that nobody here can wait for,
+// is not.
+bool alive(int pid)
+{
+    std::ifstream state("/proc/" + std::to_string(pid) + "/stat");
+    std::string fields;
+    std::getline(state, fields);
+    const std::size_t after_name = fields.rfind(')');
+    return after_name != std::string::npos && fields.size() > after_name + 2 &&
+           fields[after_name + 2] != 'Z';
+}
+
+// What a solution leaves running in its group ends with its run: gone, not
+// dying, when kav-judge ends.
+TEST(running_solutions, what_a_solution_leaves_running_ends_with_it)
+{
+    const small_set set;
+    const std::string pid_file = set.folder.file("pids");
+    set.folder.write("leaves.sh", "#!/bin/sh\nsleep 60 &\necho $! >> " + pid_file +
+                                      "\nread n m\nif [ \"$n\" = 5 ]; then echo 1 4; "
+                                      "else echo 2 4 8; fi\n");
+    fs::permissions(set.folder.file("leaves.sh"), fs::perms::owner_all);
+    run_options options;
+    options.environment = {"TMPDIR=" + set.folder.path()};
+    const program_result judged =
+        run_program(KAV_JUDGE, {"tests", "leaves.sh"}, set.folder.path(), options);
+    EXPECT_EQ(judged.status, 0) << judged.out << judged.err;
+    std::ifstream pids(pid_file);
+    int processes = 0;
+    for (int pid = 0; pids >> pid; ++processes) {
+        EXPECT_FALSE(alive(pid)) << pid;
+    }
+    EXPECT_EQ(processes, 2);
+}
+
 // SIGINT kills the running solutions' process groups, removes every folder
 // and ends with 130: kav-judge, and kav-stress, which runs solutions the
 // same way.
@@ -295,14 +330,7 @@ TEST(running_solutions, an_interruption_leaves_no_process_and_no_folder)
         std::ifstream pids(pid_file);
         int processes = 0;
         for (int pid = 0; pids >> pid; ++processes) {
-            // Gone, or a zombie that nobody here can wait for.
-            std::ifstream state("/proc/" + std::to_string(pid) + "/stat");
-            std::string fields;
-            std::getline(state, fields);
-            const std::size_t after_name = fields.rfind(')');
-            const bool alive = after_name != std::string::npos && fields.size() > after_name + 2 &&
-                               fields[after_name + 2] != 'Z';
-            EXPECT_FALSE(alive) << pid << ": " << fields;
+            EXPECT_FALSE(alive(pid)) << pid;
         }
         EXPECT_EQ(processes, 4);
     }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +31,8 @@ struct running_group {
     clock::time_point deadline;
     bool has_deadline = false;
     bool killed_for_time = false;
+    // The program ended and its group was killed: its run reaps what is left.
+    bool ending = false;
 };
 
 // The process groups running and the work folder, under one lock: once an
@@ -53,7 +56,7 @@ void watch_wall_clocks()
         clock::time_point next = clock::time_point::max();
         const clock::time_point now = clock::now();
         for (auto& [group, run] : running_groups) {
-            if (run.has_deadline && !run.killed_for_time) {
+            if (run.has_deadline && !run.killed_for_time && !run.ending) {
                 if (run.deadline <= now) {
                     run.killed_for_time = true;
                     kill(-group, SIGKILL);
@@ -73,6 +76,14 @@ void watch_wall_clocks()
 constexpr int INTERRUPTED_STATUS = 130;
 
 double seconds_of(const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; }
+
+// Waits for every process left in the killed group, the program's children
+// included: they were handed to this program when their parents ended.
+void reap_group(pid_t group)
+{
+    while (waitpid(-group, nullptr, 0) > 0 || errno == EINTR) {
+    }
+}
 
 void set_limit(int resource, rlim_t soft, rlim_t hard)
 {
@@ -206,12 +217,18 @@ process_result run_process(const process_request& request)
         const std::lock_guard<std::mutex> hold(registry_lock);
         // Whatever the program left running in its group goes with it.
         kill(-child, SIGKILL);
-        ended = !running_groups[child].killed_for_time;
-        running_groups.erase(child);
+        running_group& run = running_groups[child];
+        run.ending = true;
+        ended = !run.killed_for_time;
     }
     int status = 0;
     rusage usage{};
     while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    reap_group(child);
+    {
+        const std::lock_guard<std::mutex> hold(registry_lock);
+        running_groups.erase(child);
     }
     result.cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
     result.peak_kib = usage.ru_maxrss;
@@ -260,6 +277,11 @@ void end_processes_on_signals()
     sigaddset(&ending, SIGINT);
     sigaddset(&ending, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+#ifdef PR_SET_CHILD_SUBREAPER
+    // A solution's own children come to this program when it ends, so that
+    // none outlives its run unseen.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+#endif
     std::thread([] {
         int signal = 0;
         if (sigwait(&ending, &signal) != 0) {
@@ -269,11 +291,14 @@ void end_processes_on_signals()
         registry_lock.lock();
         interrupted = true;
         for (const auto& [group, run] : running_groups) {
-            kill(-group, SIGKILL);
-        }
-        for (const auto& [group, run] : running_groups) {
-            while (waitpid(group, nullptr, 0) < 0 && errno == EINTR) {
+            if (!run.ending) {
+                kill(-group, SIGKILL);
             }
+        }
+        // Every group gone before the end: a run that is reaping its own
+        // meets this one at the same processes.
+        for (const auto& [group, run] : running_groups) {
+            reap_group(group);
         }
         std::error_code ignored;
         if (!work.empty()) {

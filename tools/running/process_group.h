@@ -1,6 +1,7 @@
 // Starting a program as a job of its own: vfork and exec, no shell, in a
 // process group of its own, with its limits set in the child; waited for with
-// a wall clock, after which the whole group is killed, and always reaped.
+// a wall clock, after which the whole group is killed, and always reaped,
+// with whatever it started in its group.
 // SIGINT and SIGTERM kill every group still running, remove the program's
 // work folder and end it with status 130.
 #pragma once
@@ -43,8 +44,9 @@ process_result run_process(const process_request& request);
 // The program's work folder, made in the temporary folder ($TMPDIR) on the
 // first call as PREFIX-XXXXXX, and removed at exit or on SIGINT and SIGTERM.
 const std::string& work_folder(const char* prefix);
-// Starts the watch for SIGINT and SIGTERM; call it first in main, before any
-// thread starts.
+// Starts the watch for SIGINT and SIGTERM, and takes in the orphans of the
+// programs run, so that a run ends when its whole group is gone; call it
+// first in main, before any thread starts.
 void end_processes_on_signals();
 // Removes the work folder; the end of a run that was not interrupted.
 void remove_work_folder();
