@@ -258,21 +258,28 @@ bool alive(int pid)
            fields[after_name + 2] != 'Z';
 }
 
-// What a solution leaves running in its group ends with its run: gone, not
-// dying, when kav-judge ends.
+// What a solution leaves running in its group ends with its run: the next
+// run, one at a time, finds no trace of it (not even a zombie that nobody
+// waited for), and none lives when kav-judge ends.
 TEST(running_solutions, what_a_solution_leaves_running_ends_with_it)
 {
     const small_set set;
     const std::string pid_file = set.folder.file("pids");
-    set.folder.write("leaves.sh", "#!/bin/sh\nsleep 60 &\necho $! >> " + pid_file +
-                                      "\nread n m\nif [ \"$n\" = 5 ]; then echo 1 4; "
+    const std::string seen_file = set.folder.file("seen");
+    // Each run notes the pids of the runs before it that are still there,
+    // then leaves one of its own.
+    const std::string notes_earlier = "for p in $(cat " + pid_file + " 2>/dev/null); do " +
+                                      "[ -e /proc/$p ] && echo $p >> " + seen_file + "; done\n";
+    set.folder.write("leaves.sh", "#!/bin/sh\n" + notes_earlier + "sleep 60 &\necho $! >> " +
+                                      pid_file + "\nread n m\nif [ \"$n\" = 5 ]; then echo 1 4; " +
                                       "else echo 2 4 8; fi\n");
     fs::permissions(set.folder.file("leaves.sh"), fs::perms::owner_all);
     run_options options;
     options.environment = {"TMPDIR=" + set.folder.path()};
     const program_result judged =
-        run_program(KAV_JUDGE, {"tests", "leaves.sh"}, set.folder.path(), options);
+        run_program(KAV_JUDGE, {"-j", "1", "tests", "leaves.sh"}, set.folder.path(), options);
     EXPECT_EQ(judged.status, 0) << judged.out << judged.err;
+    EXPECT_FALSE(fs::exists(seen_file)) << read_file(seen_file);
     std::ifstream pids(pid_file);
     int processes = 0;
     for (int pid = 0; pids >> pid; ++processes) {
