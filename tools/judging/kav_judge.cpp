@@ -25,9 +25,11 @@
 #include "judged_solution.h"
 #include "process_group.h"
 #include "run_options.h"
+#include "sandbox.h"
 #include "standard_streams.h"
 #include "test_run.h"
 #include "test_set.h"
+#include "text_files.h"
 
 namespace fs = std::filesystem;
 
@@ -77,19 +79,22 @@ struct options {
     unsigned jobs = 0;
     bool verbose = false;
     const char* json = nullptr;
+    isolation_choice isolation = isolation_choice::automatic;
     std::string tests;
     std::vector<std::string> solutions;
 };
 
 options parse_options(int argc, char** argv)
 {
-    enum : int { TIME_LIMIT = 0x200, MEMORY_LIMIT, IO, JSON };
+    enum : int { TIME_LIMIT = 0x200, MEMORY_LIMIT, IO, JSON, SANDBOX, NO_SANDBOX };
     const option long_options[] = {{"time-limit", required_argument, nullptr, TIME_LIMIT},
                                    {"memory-limit", required_argument, nullptr, MEMORY_LIMIT},
                                    {"io", required_argument, nullptr, IO},
                                    {"jobs", required_argument, nullptr, 'j'},
                                    {"verbose", no_argument, nullptr, 'v'},
                                    {"json", required_argument, nullptr, JSON},
+                                   {"sandbox", no_argument, nullptr, SANDBOX},
+                                   {"no-sandbox", no_argument, nullptr, NO_SANDBOX},
                                    {"help", no_argument, nullptr, 'h'},
                                    {"version", no_argument, nullptr, VERSION_OPTION},
                                    {nullptr, 0, nullptr, 0}};
@@ -119,6 +124,12 @@ options parse_options(int argc, char** argv)
             break;
         case JSON:
             chosen.json = optarg;
+            break;
+        case SANDBOX:
+            chosen.isolation = isolation_choice::sandbox;
+            break;
+        case NO_SANDBOX:
+            chosen.isolation = isolation_choice::none;
             break;
         default:
             bad_option(given, argv);
@@ -154,6 +165,22 @@ std::vector<std::string> package_submissions(const std::string& folder)
     return found;
 }
 
+// A test's files as they were before any solution ran: a solution that
+// rewrites the test set changes nothing that is judged.
+struct test_copy {
+    std::string instance;
+    std::string answer;  // "" where the test has none
+};
+
+std::vector<test_copy> copy_tests(const test_folder& tests)
+{
+    std::vector<test_copy> copies;
+    for (const judge_test& test : tests.tests) {
+        copies.push_back({whole_file(test.instance), test.answer.empty() ? "" : whole_file(test.answer)});
+    }
+    return copies;
+}
+
 // The first broken test: one whose own answer is not accepted, or whose
 // instance the checker cannot take; its line; nothing when there is none.
 struct broken_test {
@@ -161,15 +188,12 @@ struct broken_test {
     std::string line;
 };
 
-std::optional<broken_test> find_broken_test(const test_folder& tests, const std::string& work)
+std::optional<broken_test> find_broken_test(const test_folder& tests,
+                                            const std::vector<test_copy>& copies)
 {
-    const std::string empty = work + "/no-answer";
-    if (std::FILE* file = std::fopen(empty.c_str(), "w")) {
-        std::fclose(file);
-    }
-    for (const judge_test& test : tests.tests) {
-        const std::string& answer = test.answer.empty() ? empty : test.answer;
-        const judgement judged = judge_in_process(test.instance.c_str(), answer.c_str());
+    for (std::size_t i = 0; i < tests.tests.size(); ++i) {
+        const judge_test& test = tests.tests[i];
+        const judgement judged = judge_in_process(copies[i].instance, copies[i].answer);
         const bool broken = judged.kind == verdict_kind::broken_test ||
                             (!test.answer.empty() && judged.kind != verdict_kind::accepted);
         if (broken) {
@@ -183,7 +207,7 @@ std::optional<broken_test> find_broken_test(const test_folder& tests, const std:
 // How far a solution's run has got, for the progress line: the count of
 // each verdict so far.
 struct progress_counts {
-    std::atomic<std::size_t> of[5] = {};
+    std::atomic<std::size_t> of[VERDICT_COUNT] = {};
 
     std::size_t done() const
     {
@@ -199,7 +223,7 @@ void show_progress(const judged_solution& judged, const progress_counts& counts,
 {
     std::fprintf(stderr, "\r\x1b[K%s: test %zu of %zu", judged.shown_name.c_str(),
                  std::min(counts.done() + 1, total), total);
-    for (int verdict = 0; verdict < 5; ++verdict) {
+    for (int verdict = 0; verdict < VERDICT_COUNT; ++verdict) {
         if (counts.of[verdict] > 0) {
             std::fprintf(stderr, ", %zu %s", counts.of[verdict].load(),
                          verdict_words(static_cast<test_verdict>(verdict)));
@@ -209,13 +233,14 @@ void show_progress(const judged_solution& judged, const progress_counts& counts,
 
 // Runs the solution on every test, jobs at a time; the answers are judged
 // in a thread of their own while the next runs go on.
-void run_all(judged_solution& judged, const test_folder& tests, const run_limits& limits,
-             const options& chosen, const std::string& work)
+void run_all(judged_solution& judged, const std::vector<test_copy>& tests,
+             const run_limits& limits, const options& chosen, const std::string& work)
 {
-    const std::size_t total = tests.tests.size();
+    const std::size_t total = tests.size();
     judged.results.assign(total, test_result{});
     std::atomic<std::size_t> next{0};
     progress_counts counts;
+
     std::mutex queue_lock;
     std::condition_variable queued;
     std::deque<std::pair<std::size_t, finished_run>> to_judge;
@@ -235,8 +260,8 @@ void run_all(judged_solution& judged, const test_folder& tests, const run_limits
     for (unsigned j = 0; j < jobs; ++j) {
         workers.emplace_back([&] {
             for (std::size_t i; (i = next++) < total;) {
-                finished_run run = run_solution(judged.program, tests.tests[i].instance, limits,
-                                                chosen.source, work);
+                finished_run run =
+                    run_solution(judged.program, tests[i].instance, limits, chosen.source, work);
                 const std::lock_guard<std::mutex> hold(queue_lock);
                 to_judge.emplace_back(i, std::move(run));
                 queued.notify_one();
@@ -254,6 +279,24 @@ void run_all(judged_solution& judged, const test_folder& tests, const run_limits
     judging.join();
     if (terminal) {
         std::fputs("\r\x1b[K", stderr);
+    }
+}
+
+// A solution that the host cannot start (no interpreter, no sandbox for
+// it) says nothing of the solution: the setter's error, status 2.
+void end_if_host_lacks(const judged_solution& judged)
+{
+    std::string problem = judged.program.host_lacks ? judged.program.problem : "";
+    for (const test_result& result : judged.results) {
+        if (problem.empty() && result.not_started) {
+            problem = result.detail;
+        }
+    }
+    if (!problem.empty()) {
+        std::fprintf(stderr, "kav-judge: %s: %s (this host cannot run it)\n",
+                     judged.program.path.c_str(), problem.c_str());
+        remove_work_folder();
+        std::exit(2);
     }
 }
 
@@ -291,10 +334,12 @@ int main(int argc, char** argv)
         std::fputs("kav-judge: cannot make a work folder in the temporary folder\n", stderr);
         return 2;
     }
+    choose_isolation(chosen.isolation, "kav-judge");
+    const std::vector<test_copy> copies = copy_tests(tests);
     // The tests' own answers are judged while the first solution runs: a
     // broken test ends the run before anything is shown.
     std::optional<broken_test> broken;
-    std::thread checking([&] { broken = find_broken_test(tests, work); });
+    std::thread checking([&] { broken = find_broken_test(tests, copies); });
     const auto end_if_broken = [&] {
         if (checking.joinable()) {
             checking.join();
@@ -316,9 +361,10 @@ int main(int argc, char** argv)
             from_submissions ? fs::relative(path, tests.submissions).string() : path;
         expect_of_folder(judged, from_submissions);
         if (!judged.program.command.empty()) {
-            run_all(judged, tests, limits, chosen, work);
+            run_all(judged, copies, limits, chosen, work);
         }
         end_if_broken();
+        end_if_host_lacks(judged);
         print_summary(stdout, judged, tests, limits, chosen.verbose);
         std::fflush(stdout);
         all_as_expected = all_as_expected && as_expected(judged);

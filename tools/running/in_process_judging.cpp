@@ -1,5 +1,8 @@
 #include "in_process_judging.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
@@ -36,6 +39,33 @@ void clear_marks()
     }
 }
 
+// A file in memory that holds bytes, read through its /proc/self/fd path;
+// closed when it goes.
+struct memory_file {
+    int fd = -1;
+    std::string path;
+
+    explicit memory_file(const std::string& bytes)
+        : fd(memfd_create("kav", MFD_CLOEXEC)), path("/proc/self/fd/" + std::to_string(fd))
+    {
+        for (std::size_t at = 0; fd >= 0 && at < bytes.size();) {
+            const ssize_t wrote = write(fd, bytes.data() + at, bytes.size() - at);
+            if (wrote <= 0) {
+                break;
+            }
+            at += static_cast<std::size_t>(wrote);
+        }
+    }
+    ~memory_file()
+    {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    memory_file(const memory_file&) = delete;
+    memory_file& operator=(const memory_file&) = delete;
+};
+
 }  // namespace
 
 // This process's way out of a run: the verdict and its explanations, taken
@@ -66,4 +96,17 @@ judgement judge_in_process(const char* instance_path, const char* answer_path,
     }
     close_run_files();
     return last;
+}
+
+judgement judge_in_process(const std::string& instance, const char* answer_path)
+{
+    const memory_file copy(instance);
+    return judge_in_process(copy.path.c_str(), answer_path);
+}
+
+judgement judge_in_process(const std::string& instance, const std::string& answer)
+{
+    const memory_file instance_copy(instance);
+    const memory_file answer_copy(answer);
+    return judge_in_process(instance_copy.path.c_str(), answer_copy.path.c_str());
 }

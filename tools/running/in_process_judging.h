@@ -3,6 +3,8 @@
 // instead of ending the process.
 #pragma once
 
+#include <string>
+
 #include "explanation.h"
 #include "fail.h"
 
@@ -24,3 +26,8 @@ using judgement_extra = void (*)(const verdict& judged, const rejection_facts& f
 // one judgement at a time.
 judgement judge_in_process(const char* instance_path, const char* answer_path,
                            judgement_extra extra = nullptr, void* context = nullptr);
+// The same for an instance held in memory: a copy taken before any
+// solution ran, which none can change.
+judgement judge_in_process(const std::string& instance, const char* answer_path);
+// Both in memory.
+judgement judge_in_process(const std::string& instance, const std::string& answer);

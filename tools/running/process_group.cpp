@@ -20,6 +20,11 @@
 #include <mutex>
 #include <thread>
 
+#include "janitor.h"
+#include "launch_record.h"
+#include "run_cgroup.h"
+#include "sandbox.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -36,9 +41,9 @@ struct running_group {
 };
 
 // The process groups running and the work folder, under one lock: once an
-// interruption holds it, no process starts and no folder is made. The two
+// interruption holds it, no process starts and nothing is made. The two
 // are never destroyed: an interruption may come while the program exits.
-std::mutex registry_lock;
+std::mutex& registry_lock = *new std::mutex;
 std::map<pid_t, running_group>& running_groups = *new std::map<pid_t, running_group>;
 std::string& work = *new std::string;
 bool interrupted = false;
@@ -79,10 +84,16 @@ double seconds_of(const timeval& time) { return time.tv_sec + time.tv_usec / 1e6
 
 // Waits for every process left in the killed group, the program's children
 // included: they were handed to this program when their parents ended.
-void reap_group(pid_t group)
+// Returns the CPU seconds they used.
+double reap_group(pid_t group)
 {
-    while (waitpid(-group, nullptr, 0) > 0 || errno == EINTR) {
+    double seconds = 0;
+    rusage usage{};
+    for (int status = 0; wait4(-group, &status, 0, &usage) > 0 || errno == EINTR;) {
+        seconds += seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
+        usage = rusage{};
     }
+    return seconds;
 }
 
 void set_limit(int resource, rlim_t soft, rlim_t hard)
@@ -91,9 +102,39 @@ void set_limit(int resource, rlim_t soft, rlim_t hard)
     setrlimit(resource, &limit);
 }
 
-// In the child, before exec: its group, its streams, its signals as a
-// fresh process has them, its limits. Returns only on failure.
-void become(const process_request& request, char* const* argv)
+// The descriptors a child takes as its own.
+struct child_streams {
+    int in = -1;
+    int out = -1;
+    int err = -1;
+    int launch = -1;  // kav-launch's report, as descriptor 3
+};
+
+// Puts each stream in its place: moved above the places first, so that no
+// dup2 overwrites one still to be moved.
+bool place_streams(child_streams streams)
+{
+    int* moved[] = {&streams.in, &streams.out, &streams.err, &streams.launch};
+    for (int* fd : moved) {
+        if (*fd >= 0) {
+            *fd = fcntl(*fd, F_DUPFD_CLOEXEC, 10);
+            if (*fd < 0) {
+                return false;
+            }
+        }
+    }
+    for (int place = 0; place < 4; ++place) {
+        if (*moved[place] >= 0 && dup2(*moved[place], place) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// In the child, before exec: its group and cgroup, its streams, its
+// signals as a fresh process has them, its limits. Returns only on failure.
+void become(const process_request& request, const run_cgroup* cgroup, child_streams streams,
+            char* const* argv)
 {
     setpgid(0, 0);
     sigset_t none;
@@ -102,20 +143,21 @@ void become(const process_request& request, char* const* argv)
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXCPU, SIGXFSZ}) {
         std::signal(signal, SIG_DFL);
     }
-    if (chdir(request.folder.c_str()) != 0) {
+    // No run outlives the thread that waits for it, however this program ends.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if ((cgroup != nullptr && !join_run_cgroup(*cgroup)) || chdir(request.folder.c_str()) != 0) {
         return;
     }
     const char* input = request.stdin_path.empty() ? "/dev/null" : request.stdin_path.c_str();
-    const int in = open(input, O_RDONLY);
-    const int out = open(request.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(request.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
-        return;
+    streams.in = open(input, O_RDONLY);
+    if (streams.out < 0) {
+        streams.out = open(request.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     }
-    for (const int opened : {in, out, err}) {
-        if (opened > 2) {
-            close(opened);
-        }
+    if (streams.err < 0) {
+        streams.err = open(request.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    if (streams.in < 0 || streams.out < 0 || streams.err < 0 || !place_streams(streams)) {
+        return;
     }
     if (request.cpu_seconds > 0) {
         // Whole seconds: the run's own CPU time is held to the exact limit
@@ -123,23 +165,66 @@ void become(const process_request& request, char* const* argv)
         const auto seconds = static_cast<rlim_t>(std::ceil(request.cpu_seconds));
         set_limit(RLIMIT_CPU, seconds, seconds + 1);
     }
-    if (request.memory_bytes > 0) {
+    if (request.memory_bytes > 0 && (!request.launched || cgroup == nullptr ||
+                                     !memory_bounded_as_a_whole())) {
         const auto bytes = static_cast<rlim_t>(request.memory_bytes);
         set_limit(RLIMIT_AS, bytes, bytes);
+    }
+    if (request.launched) {
+        // The memory limit bounds the stack, as the judges leave it.
+        set_limit(RLIMIT_STACK, RLIM_INFINITY, RLIM_INFINITY);
     }
     if (request.output_bytes > 0) {
         const auto bytes = static_cast<rlim_t>(request.output_bytes);
         set_limit(RLIMIT_FSIZE, bytes, bytes);
     }
     set_limit(RLIMIT_CORE, 0, 0);
-#ifdef CLOSE_RANGE_CLOEXEC
-    // No descriptor of this program's but the three reaches the solution.
-    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-#endif
+    // No descriptor of this program's but the streams reaches the program.
+    close_range(request.launched ? LAUNCH_REPORT_FD + 1 : 3, ~0U, CLOSE_RANGE_CLOEXEC);
     execvp(argv[0], argv);
 }
 
+// vfork: the child borrows this process's memory until it execs, and calls
+// nothing but the system before: a run then costs no copy of the page
+// tables, nor the copy-on-write faults that a fork leaves in the tables the
+// next judgement writes. A function of its own, so that nothing of the
+// caller's lives in a register the child could change.
+[[gnu::noinline]] pid_t start_child(const process_request& request, const run_cgroup* cgroup,
+                                    child_streams streams, char* const* argv, int report)
+{
+    const pid_t child = vfork();
+    if (child == 0) {
+        become(request, cgroup, streams, argv);
+        const int error = errno;
+        (void)!write(report, &error, sizeof error);
+        _exit(127);
+    }
+    return child;
+}
+
+// Reads one record of the launcher's report; false at its end.
+bool read_record(int fd, launch_record& record)
+{
+    std::size_t got = 0;
+    auto* bytes = reinterpret_cast<char*>(&record);
+    while (got < sizeof record) {
+        const ssize_t read_now = read(fd, bytes + got, sizeof record - got);
+        if (read_now < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read_now <= 0) {
+            return false;
+        }
+        got += static_cast<std::size_t>(read_now);
+    }
+    return true;
+}
+
 }  // namespace
+
+std::mutex& registry_mutex() { return registry_lock; }
+
+bool interrupted_yet() { return interrupted; }
 
 process_result run_process(const process_request& request)
 {
@@ -151,31 +236,27 @@ process_result run_process(const process_request& request)
     }
     argv.push_back(nullptr);
     // The child reports a failed exec through this pipe; a successful one
-    // closes it.
+    // closes it. The launcher reports through the other.
     int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) {
+    int launch[2] = {-1, -1};
+    if (pipe2(report, O_CLOEXEC) != 0 || (request.launched && pipe2(launch, O_CLOEXEC) != 0)) {
         result.start_error = std::strerror(errno);
         return result;
     }
+    run_cgroup cgroup;
+    bool in_cgroup = false;
     pid_t child = -1;
     {
         const std::lock_guard<std::mutex> hold(registry_lock);
         if (!interrupted) {
-            // vfork: the child borrows this process's memory until it
-            // execs, and calls nothing but the system before: a run then
-            // costs no copy of the page tables, nor the copy-on-write faults
-            // that a fork leaves in the tables the next judgement writes.
-            child = vfork();
-            if (child == 0) {
-                close(report[0]);
-                become(request, argv.data());
-                const int error = errno;
-                (void)!write(report[1], &error, sizeof error);
-                _exit(127);
-            }
+            in_cgroup = request.launched && make_run_cgroup(cgroup, request.memory_bytes);
+            const child_streams streams{-1, request.stdout_fd, request.stderr_fd, launch[1]};
+            child = start_child(request, in_cgroup ? &cgroup : nullptr, streams, argv.data(),
+                                report[1]);
             if (child > 0) {
                 // Also here: the group exists before anyone signals it.
                 setpgid(child, child);
+                janitor_watches_group(child);
                 running_group& run = running_groups[child];
                 if (request.wall_seconds > 0) {
                     run.has_deadline = true;
@@ -192,8 +273,17 @@ process_result run_process(const process_request& request)
         }
     }
     close(report[1]);
+    if (launch[1] >= 0) {
+        close(launch[1]);
+    }
     if (child < 0) {
         close(report[0]);
+        if (launch[0] >= 0) {
+            close(launch[0]);
+        }
+        if (in_cgroup) {
+            end_run_cgroup(cgroup);
+        }
         result.start_error = interrupted ? "interrupted" : std::strerror(errno);
         return result;
     }
@@ -205,6 +295,22 @@ process_result run_process(const process_request& request)
     close(report[0]);
 
     const clock::time_point started = clock::now();
+    // What the launcher said: that it runs (the sandbox is up, and the CPU
+    // time from here on is the solution's), then how the solution ended.
+    launch_record ending;
+    bool launcher_started = false;
+    bool launcher_ended = false;
+    if (launch[0] >= 0) {
+        launch_record record;
+        launcher_started = read_record(launch[0], record) && record.event == launch_event::started;
+        if (launcher_started) {
+            if (in_cgroup) {
+                cgroup.cpu_start_usec = run_cpu_usec(cgroup);
+            }
+            launcher_ended = read_record(launch[0], ending);
+        }
+        close(launch[0]);
+    }
     // Waited for without reaping it, so that its number, and its group's,
     // stay its own until the group is out of the registry.
     siginfo_t info{};
@@ -215,34 +321,66 @@ process_result run_process(const process_request& request)
     bool ended = true;
     {
         const std::lock_guard<std::mutex> hold(registry_lock);
-        // Whatever the program left running in its group goes with it.
+        // Whatever the program left running goes with it.
         kill(-child, SIGKILL);
         running_group& run = running_groups[child];
         run.ending = true;
         ended = !run.killed_for_time;
     }
+    cgroup_usage measured;
+    if (in_cgroup) {
+        measured = end_run_cgroup(cgroup);
+    }
     int status = 0;
     rusage usage{};
     while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
-    reap_group(child);
+    const double left_seconds = reap_group(child);
     {
         const std::lock_guard<std::mutex> hold(registry_lock);
         running_groups.erase(child);
+        janitor_forgets_group(child);
     }
-    result.cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
-    result.peak_kib = usage.ru_maxrss;
+    if (!request.launched) {
+        result.cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
+        result.peak_kib = usage.ru_maxrss;
+    } else {
+        // The launcher's (and the sandbox's) own time is not the solution's.
+        result.cpu_seconds = measured.cpu_seconds >= 0
+                                 ? measured.cpu_seconds
+                                 : (ending.user_usec + ending.system_usec) / 1e6 + left_seconds;
+        result.peak_kib = measured.peak_bytes >= 0 ? static_cast<long>(measured.peak_bytes / 1024)
+                                                   : static_cast<long>(ending.peak_kib);
+        result.out_of_memory = measured.out_of_memory;
+    }
     if (got == static_cast<ssize_t>(sizeof error)) {
         result.ending = process_ending::not_started;
         result.start_error = std::strerror(error);
     } else if (!ended) {
         result.ending = process_ending::wall_clock;
-    } else if (WIFSIGNALED(status)) {
+    } else if (request.launched && launcher_ended && ending.event == launch_event::not_started) {
+        result.ending = process_ending::not_started;
+        result.start_error = std::strerror(ending.error);
+    } else if (request.launched && !launcher_started) {
+        // What starts the launcher (the sandbox) failed: its message is in
+        // the run's standard error.
+        result.ending = process_ending::not_started;
+        result.start_error = "the sandbox did not start it";
+    } else if (request.launched && !launcher_ended) {
+        // A process of the run killed the launcher before it could say how
+        // the solution ended.
         result.ending = process_ending::signalled;
-        result.signal = WTERMSIG(status);
+        result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : SIGKILL;
+        result.launcher_lost = true;
     } else {
-        result.ending = process_ending::exited;
-        result.exit_status = WEXITSTATUS(status);
+        const int program_status = request.launched ? ending.status : status;
+        if (WIFSIGNALED(program_status)) {
+            result.ending = process_ending::signalled;
+            result.signal = WTERMSIG(program_status);
+        } else {
+            result.ending = process_ending::exited;
+            result.exit_status = WEXITSTATUS(program_status);
+        }
     }
     return result;
 }
@@ -255,6 +393,7 @@ const std::string& work_folder(const char* prefix)
         std::string pattern = (fs::temp_directory_path(error) / prefix).string() + "-XXXXXX";
         if (!error && mkdtemp(pattern.data()) != nullptr) {
             work = pattern;
+            janitor_removes_folder(work);
         }
     }
     return work;
@@ -268,6 +407,7 @@ void remove_work_folder()
         fs::remove_all(work, ignored);
         work.clear();
     }
+    end_all_cgroups(cgroup_folders());
 }
 
 void end_processes_on_signals()
@@ -276,7 +416,9 @@ void end_processes_on_signals()
     sigemptyset(&ending);
     sigaddset(&ending, SIGINT);
     sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+    start_janitor();
 #ifdef PR_SET_CHILD_SUBREAPER
     // A solution's own children come to this program when it ends, so that
     // none outlives its run unseen.
@@ -295,8 +437,9 @@ void end_processes_on_signals()
                 kill(-group, SIGKILL);
             }
         }
-        // Every group gone before the end: a run that is reaping its own
-        // meets this one at the same processes.
+        // Every process of every run gone before the end: a run that is
+        // reaping its own meets this one at the same processes.
+        end_all_cgroups(cgroup_folders());
         for (const auto& [group, run] : running_groups) {
             reap_group(group);
         }

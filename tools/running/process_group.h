@@ -1,11 +1,14 @@
 // Starting a program as a job of its own: vfork and exec, no shell, in a
-// process group of its own, with its limits set in the child; waited for with
-// a wall clock, after which the whole group is killed, and always reaped,
-// with whatever it started in its group.
-// SIGINT and SIGTERM kill every group still running, remove the program's
-// work folder and end it with status 130.
+// process group of its own (and a cgroup of its own, for a solution), with
+// its limits set in the child, dying with the thread that started it;
+// waited for with a wall clock, after which every process of the run is
+// killed, and always reaped, with whatever it started.
+// SIGINT, SIGTERM and SIGHUP kill every run still going, remove the
+// program's work folder and cgroups and end it with status 130; a janitor
+// process does the same when the program is killed outright.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,10 +18,17 @@ struct process_request {
     std::string stdin_path;            // empty: /dev/null
     std::string stdout_path;
     std::string stderr_path;
+    int stdout_fd = -1;  // when set, standard output goes there, not to stdout_path
+    int stderr_fd = -1;
     double cpu_seconds = 0;      // 0: no limit
     double wall_seconds = 0;     // 0: no limit
-    long long memory_bytes = 0;  // address space; 0: no limit
+    long long memory_bytes = 0;  // 0: no limit
     long long output_bytes = 0;  // the largest file it may write; 0: no limit
+    // The command starts kav-launch (see sandbox.h): a solution's run, in a
+    // cgroup of its own where there are cgroups, measured by them or by the
+    // launcher's report, its memory bounded as a whole where a memory cgroup
+    // can, else by the address space, and its stack unlimited, as judges set it.
+    bool launched = false;
 };
 
 enum class process_ending {
@@ -32,9 +42,13 @@ struct process_result {
     process_ending ending = process_ending::not_started;
     int exit_status = 0;
     int signal = 0;
-    double cpu_seconds = 0;  // user and system, of the process and the children it waited for
+    // User and system time: of every process of the run where a cgroup
+    // counts them, else of the program and the processes it left.
+    double cpu_seconds = 0;
     double wall_seconds = 0;
-    long peak_kib = 0;  // its largest resident set
+    long peak_kib = 0;           // the run's peak memory, or the program's largest resident set
+    bool out_of_memory = false;  // the memory cgroup killed a process of the run
+    bool launcher_lost = false;  // kav-launch ended before it could say how the solution did
     std::string start_error;
 };
 
@@ -42,11 +56,30 @@ struct process_result {
 process_result run_process(const process_request& request);
 
 // The program's work folder, made in the temporary folder ($TMPDIR) on the
-// first call as PREFIX-XXXXXX, and removed at exit or on SIGINT and SIGTERM.
+// first call as PREFIX-XXXXXX, and removed at exit, on SIGINT, SIGTERM and
+// SIGHUP, or by the janitor.
 const std::string& work_folder(const char* prefix);
-// Starts the watch for SIGINT and SIGTERM, and takes in the orphans of the
-// programs run, so that a run ends when its whole group is gone; call it
-// first in main, before any thread starts.
+// Makes something in the work folder, unless an interruption came: what is
+// made while it holds is removed with the folder. False once interrupted.
+template <class making> bool unless_interrupted(making&& make);
+// Starts the janitor and the watch for SIGINT, SIGTERM and SIGHUP, and takes
+// in the orphans of the programs run, so that a run ends when its whole
+// group is gone; call it first in main, before any thread starts.
 void end_processes_on_signals();
-// Removes the work folder; the end of a run that was not interrupted.
+// Removes the work folder and the cgroups; the end of a run that was not
+// interrupted.
 void remove_work_folder();
+
+// The lock that an interruption takes and keeps.
+std::mutex& registry_mutex();
+bool interrupted_yet();
+
+template <class making> bool unless_interrupted(making&& make)
+{
+    const std::lock_guard<std::mutex> hold(registry_mutex());
+    if (interrupted_yet()) {
+        return false;
+    }
+    make();
+    return true;
+}

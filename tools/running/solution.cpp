@@ -29,11 +29,97 @@ std::vector<std::string> compiler(const char* variable, const char* fallback)
 constexpr int COMPILE_ERROR_LINES = 10;
 constexpr double COMPILE_WALL_SECONDS = 120;
 
+// The first executable file named name in a folder of the PATH, or "".
+std::string on_path(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+        std::error_code error;
+        if (fs::is_regular_file(candidate, error) && access(candidate.c_str(), X_OK) == 0) {
+            return fs::absolute(candidate, error).string();
+        }
+    }
+    return "";
+}
+
+bool under_usr(const std::string& path) { return path.rfind("/usr/", 0) == 0; }
+
+// The interpreter that python3 on the PATH stands for, and the folders it
+// needs; asked of it once. Empty when there is none.
+struct python {
+    std::string executable;
+    std::vector<std::string> folders;
+    std::string problem;
+};
+
+const python& find_python(const std::string& work)
+{
+    static const python found = [&] {
+        python answer;
+        const std::string named = on_path("python3");
+        if (named.empty()) {
+            answer.problem = "python3 is not on the PATH";
+            return answer;
+        }
+        std::string folder = (fs::path(work) / "python-XXXXXX").string();
+        if (work.empty() || mkdtemp(folder.data()) == nullptr) {
+            answer.problem = "no folder to ask python3 in";
+            return answer;
+        }
+        process_request request;
+        request.command = {named, "-c",
+                           "import sys; print(sys.executable); print(sys.base_prefix); "
+                           "print(sys.prefix)"};
+        request.folder = folder;
+        request.stdout_path = folder + "/said";
+        request.stderr_path = folder + "/errors";
+        request.wall_seconds = COMPILE_WALL_SECONDS;
+        const process_result asked = run_process(request);
+        std::istringstream said(whole_file(request.stdout_path));
+        std::string executable;
+        std::getline(said, executable);
+        if (asked.ending != process_ending::exited || asked.exit_status != 0 ||
+            executable.empty()) {
+            answer.problem = named + " does not run: " +
+                             first_lines(whole_file(request.stderr_path), 1);
+            answer.problem.erase(answer.problem.find_last_not_of("\n: ") + 1);
+        } else {
+            answer.executable = executable;
+            // Its prefixes hold it, its library and its modules; each shown
+            // once, as the real folder it is.
+            std::error_code error;
+            std::vector<std::string> needed = {fs::canonical(executable, error).string()};
+            for (std::string prefix; std::getline(said, prefix);) {
+                needed.push_back(fs::canonical(prefix, error).string());
+            }
+            for (std::size_t i = needed.size(); i-- > 0;) {
+                const std::string& path = needed[i];
+                bool held = path.empty() || under_usr(path);
+                for (const std::string& other : needed) {
+                    held = held || (&other != &path && !other.empty() &&
+                                    path.rfind(other + "/", 0) == 0) ||
+                           (&other < &path && other == path);
+                }
+                if (!held) {
+                    answer.folders.push_back(path);
+                }
+            }
+        }
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        return answer;
+    }();
+    return found;
+}
+
 }  // namespace
 
 solution prepare_solution(const std::string& path, const std::string& work)
 {
-    solution prepared{path, {}, "", ""};
+    solution prepared;
+    prepared.path = path;
     std::error_code error;
     const fs::path source = fs::absolute(path, error);
     if (error || !fs::is_regular_file(source, error)) {
@@ -49,7 +135,16 @@ solution prepare_solution(const std::string& path, const std::string& work)
         build = compiler("CC", "cc");
         build.insert(build.end(), {"-std=c17", "-O2"});
     } else if (extension == ".py") {
-        prepared.command = {"python3", source.string()};
+        const python& interpreter = find_python(work);
+        if (!interpreter.problem.empty()) {
+            prepared.problem = "cannot run Python: " + interpreter.problem;
+            prepared.host_lacks = true;
+            return prepared;
+        }
+        prepared.command = {interpreter.executable, source.string()};
+        prepared.visible = interpreter.folders;
+        prepared.visible.push_back(source.string());
+        prepared.interpreter = interpreter.executable;
         return prepared;
     } else {
         if (access(source.c_str(), X_OK) != 0) {
@@ -57,6 +152,7 @@ solution prepare_solution(const std::string& path, const std::string& work)
             return prepared;
         }
         prepared.command = {source.string()};
+        prepared.visible = {source.string()};
         return prepared;
     }
     // Each compiled program in a folder of its own, named for its source.
@@ -88,6 +184,7 @@ solution prepare_solution(const std::string& path, const std::string& work)
         }
     } else {
         prepared.command = {program};
+        prepared.visible = {program};
     }
     return prepared;
 }

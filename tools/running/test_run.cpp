@@ -1,14 +1,20 @@
 #include "test_run.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "in_process_judging.h"
 #include "process_group.h"
+#include "sandbox.h"
 #include "text_files.h"
 
 namespace fs = std::filesystem;
@@ -16,7 +22,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int ERROR_HEAD_LINES = 5;
+constexpr std::size_t ERROR_HEAD_BYTES = 1 << 16;
 constexpr long long MIB = 1024 * 1024;
+constexpr std::size_t ANSWER_KEPT_BYTES = 64 << 20;
 
 // A signal by its name, "SIGSEGV"; a number where the system has none.
 std::string signal_name(int signal)
@@ -25,18 +33,120 @@ std::string signal_name(int signal)
     return name != nullptr ? std::string("SIG") + name : "signal " + std::to_string(signal);
 }
 
-bool at_least(const std::string& path, long long bytes)
+// The bytes that the run's own files hold, its copy of the test left out:
+// every regular file under folder, no link followed.
+long long bytes_written(int folder, long long instance_bytes)
 {
-    std::error_code error;
-    const auto size = fs::file_size(path, error);
-    return !error && static_cast<long long>(size) >= bytes;
+    long long total = 0;
+    const int walked = dup(folder);
+    DIR* entries = walked >= 0 ? fdopendir(walked) : nullptr;
+    if (entries == nullptr) {
+        if (walked >= 0) {
+            close(walked);
+        }
+        return 0;
+    }
+    rewinddir(entries);
+    while (const dirent* entry = readdir(entries)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        struct stat info {};
+        if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue;
+        }
+        if (S_ISREG(info.st_mode)) {
+            total += name == "kav.inp" ? std::max(0LL, info.st_size - instance_bytes)
+                                       : static_cast<long long>(info.st_size);
+        } else if (S_ISDIR(info.st_mode)) {
+            const int inner = openat(folder, entry->d_name,
+                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (inner >= 0) {
+                total += bytes_written(inner, -1);
+                close(inner);
+            }
+        }
+    }
+    closedir(entries);
+    return total;
 }
+
+long long size_of(int fd)
+{
+    struct stat info {};
+    return fd >= 0 && fstat(fd, &info) == 0 ? static_cast<long long>(info.st_size) : 0;
+}
+
+// A file of this program's for a run's stream: without a name, so that no
+// process of the run can replace it, or reach it but through the stream.
+int unnamed_file(const std::string& work)
+{
+    int fd = open(work.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::string path = work + "/stream-XXXXXX";
+        fd = mkostemp(path.data(), O_CLOEXEC);
+        if (fd >= 0) {
+            unlink(path.c_str());
+        }
+    }
+    return fd;
+}
+
+// The answer the run left as kav.out: opened without following a link or
+// waiting on a FIFO, and only when it is a regular file; else -1.
+int open_answer_file(int folder)
+{
+    const int fd = openat(folder, "kav.out", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// At most limit bytes of a file from its start.
+std::string bytes_of(int fd, std::size_t limit)
+{
+    std::string text;
+    char block[65536];
+    for (off_t at = 0; text.size() < limit;) {
+        const ssize_t got = pread(fd, block, std::min(sizeof block, limit - text.size()), at);
+        if (got <= 0) {
+            break;
+        }
+        text.append(block, static_cast<std::size_t>(got));
+        at += got;
+    }
+    return text;
+}
+
+std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // The verdict of a run that did not end well, or none (false) when the
 // answer is to be judged.
 bool run_failure(const process_result& run, const run_limits& limits, bool wrote_too_much,
                  test_result& result)
 {
+    if (run.ending == process_ending::not_started) {
+        result.verdict = test_verdict::run_time_error;
+        result.detail = "cannot start: " + run.start_error;
+        if (!result.error_head.empty()) {
+            result.detail += " (" + first_lines(result.error_head, 1) + ")";
+            result.detail.erase(std::remove(result.detail.begin(), result.detail.end(), '\n'),
+                                result.detail.end());
+        }
+        result.not_started = true;
+        return true;
+    }
+    // Killed by the memory controller, or at its limit when it failed: the
+    // memory, whatever else it then did.
+    if (result.hit_memory_limit && (run.ending != process_ending::exited || run.exit_status != 0)) {
+        result.verdict = test_verdict::memory_limit;
+        result.detail = run.out_of_memory ? "killed by the memory limit" : "at the memory limit";
+        return true;
+    }
     const bool cpu_ran_out = run.cpu_seconds > limits.cpu_seconds ||
                              (run.ending == process_ending::signalled && run.signal == SIGXCPU);
     if (cpu_ran_out) {
@@ -50,13 +160,11 @@ bool run_failure(const process_result& run, const run_limits& limits, bool wrote
         result.detail = "wall clock";
         return true;
     case process_ending::not_started:
-        result.verdict = test_verdict::run_time_error;
-        result.detail = "cannot start: " + run.start_error;
-        return true;
+        break;
     case process_ending::signalled:
         result.verdict =
             run.signal == SIGXFSZ ? test_verdict::output_limit : test_verdict::run_time_error;
-        result.detail = signal_name(run.signal);
+        result.detail = run.launcher_lost ? "its launcher was killed" : signal_name(run.signal);
         return true;
     case process_ending::exited:
         break;
@@ -74,17 +182,10 @@ bool run_failure(const process_result& run, const run_limits& limits, bool wrote
     return false;
 }
 
-// Removes a run's folder: the files a run makes, one by one, and the whole
-// tree only when the solution left more.
 void remove_run_folder(const std::string& folder)
 {
-    for (const char* file : {"/cwd/kav.inp", "/cwd/kav.out", "/stdout", "/stderr"}) {
-        unlink((folder + file).c_str());
-    }
-    if (rmdir((folder + "/cwd").c_str()) != 0 || rmdir(folder.c_str()) != 0) {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
 }
 
 std::string without_newline(const char* line) { return {line, std::strcspn(line, "\n")}; }
@@ -103,9 +204,11 @@ const char* verdict_words(test_verdict verdict)
     case test_verdict::run_time_error:
         return "run-time error";
     case test_verdict::output_limit:
+        return "output limit";
+    case test_verdict::memory_limit:
         break;
     }
-    return "output limit";
+    return "memory limit";
 }
 
 const char* verdict_name(test_verdict verdict)
@@ -120,9 +223,11 @@ const char* verdict_name(test_verdict verdict)
     case test_verdict::run_time_error:
         return "run_time_error";
     case test_verdict::output_limit:
+        return "output_limit";
+    case test_verdict::memory_limit:
         break;
     }
-    return "output_limit";
+    return "memory_limit";
 }
 
 finished_run run_solution(const solution& program, const std::string& instance,
@@ -130,54 +235,72 @@ finished_run run_solution(const solution& program, const std::string& instance,
                           bool keep_answer)
 {
     finished_run finished;
-    finished.instance = instance;
+    finished.instance = &instance;
     finished.keep_answer = keep_answer;
     test_result& result = finished.result;
+    // Made while no interruption can remove the work folder under it: what
+    // the solution sees, its own folder with kav.inp, and its streams, which
+    // have no name in any folder.
     std::string folder = (fs::path(work) / "run-XXXXXX").string();
-    if (work.empty() || mkdtemp(folder.data()) == nullptr) {
-        result.verdict = test_verdict::run_time_error;
-        result.detail = "cannot start: no folder to run it in";
-        return finished;
-    }
-    finished.folder = folder;
-    // What the solution sees: its own folder with kav.inp. Its streams are
-    // kept beside it.
-    const std::string cwd = folder + "/cwd";
-    std::error_code error;
-    fs::create_directory(cwd, error);
-    const std::string copy = cwd + "/kav.inp";
-    if (!error) {
-        fs::copy_file(instance, copy, error);
-    }
-    process_request request;
-    request.command = program.command;
-    request.folder = cwd;
-    request.stdin_path = copy;
-    request.stdout_path = folder + "/stdout";
-    request.stderr_path = folder + "/stderr";
-    request.cpu_seconds = limits.cpu_seconds;
-    request.wall_seconds = limits.cpu_seconds * limits.wall_factor;
-    request.memory_bytes = limits.memory_mib * MIB;
-    request.output_bytes = limits.output_mib * MIB;
+    int folder_fd = -1;
+    int out = -1;
+    int err = -1;
+    bool made = false;
+    unless_interrupted([&] {
+        if (work.empty() || mkdtemp(folder.data()) == nullptr) {
+            return;
+        }
+        finished.folder = folder;
+        std::ofstream copy(folder + "/kav.inp", std::ios::binary);
+        copy.write(instance.data(), static_cast<std::streamsize>(instance.size()));
+        copy.close();
+        folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        out = unnamed_file(work);
+        err = unnamed_file(work);
+        made = copy && folder_fd >= 0 && out >= 0 && err >= 0;
+    });
     process_result run;
-    if (error) {
-        run.start_error = "cannot copy the test into its folder: " + error.message();
+    if (!made) {
+        run.start_error = finished.folder.empty() ? "no folder to run it in"
+                                                  : "cannot make its folder and files";
     } else {
+        process_request request;
+        request.command = launch_command(program.command, program.visible, folder,
+                                         limits.output_mib * MIB);
+        request.launched = true;
+        request.folder = folder;
+        request.stdin_path = folder + "/kav.inp";
+        request.stdout_fd = out;
+        request.stderr_fd = err;
+        request.cpu_seconds = limits.cpu_seconds;
+        request.wall_seconds = limits.cpu_seconds * limits.wall_factor;
+        request.memory_bytes = limits.memory_mib * MIB;
+        request.output_bytes = limits.output_mib * MIB;
         run = run_process(request);
     }
     result.cpu_seconds = run.cpu_seconds;
     result.wall_seconds = run.wall_seconds;
     result.peak_kib = run.peak_kib;
-    result.error_head = first_lines(whole_file(request.stderr_path), ERROR_HEAD_LINES);
-
-    const std::string kav_out = cwd + "/kav.out";
-    const bool made_kav_out = fs::is_regular_file(kav_out, error);
-    finished.answer =
-        source == answer_source::files || (source == answer_source::automatic && made_kav_out)
-            ? kav_out
-            : request.stdout_path;
+    result.hit_memory_limit =
+        run.out_of_memory ||
+        (memory_bounded_as_a_whole() && run.peak_kib * 1024LL >= limits.memory_mib * MIB);
+    if (err >= 0) {
+        result.error_head = first_lines(bytes_of(err, ERROR_HEAD_BYTES), ERROR_HEAD_LINES);
+    }
+    const long long total_written =
+        size_of(out) + size_of(err) +
+        (folder_fd >= 0 ? bytes_written(folder_fd, static_cast<long long>(instance.size())) : 0);
+    const int kav_out = folder_fd >= 0 ? open_answer_file(folder_fd) : -1;
+    const bool from_file =
+        source == answer_source::files || (source == answer_source::automatic && kav_out >= 0);
+    finished.answer = from_file ? kav_out : out;
+    for (const int unused : {from_file ? out : kav_out, err, folder_fd}) {
+        if (unused >= 0 && unused != finished.answer) {
+            close(unused);
+        }
+    }
     const long long most = limits.output_mib * MIB;
-    const bool wrote_too_much = at_least(request.stdout_path, most) || at_least(kav_out, most);
+    const bool wrote_too_much = total_written >= most;
     finished.to_judge = !run_failure(run, limits, wrote_too_much, result);
     return finished;
 }
@@ -186,17 +309,20 @@ test_result judge_run(const finished_run& run)
 {
     test_result result = run.result;
     if (run.to_judge) {
-        const judgement judged = judge_in_process(run.instance.c_str(), run.answer.c_str());
+        const std::string answer = run.answer >= 0 ? descriptor_path(run.answer) : "";
+        const judgement judged = judge_in_process(*run.instance, answer.c_str());
         result.verdict = judged.kind == verdict_kind::accepted ? test_verdict::accepted
                                                                : test_verdict::wrong_answer;
         result.detail = without_newline(judged.line);
         result.brief = judged.brief.text;
         result.explanation = judged.full.text;
     }
-    std::error_code error;
-    result.answered = !run.answer.empty() && fs::is_regular_file(run.answer, error);
+    result.answered = run.answer >= 0;
     if (run.keep_answer && result.answered) {
-        result.answer = whole_file(run.answer);
+        result.answer = bytes_of(run.answer, ANSWER_KEPT_BYTES);
+    }
+    if (run.answer >= 0) {
+        close(run.answer);
     }
     if (!run.folder.empty()) {
         remove_run_folder(run.folder);

@@ -8,8 +8,8 @@
 
 struct run_limits {
     double cpu_seconds = 1;      // the time limit, in CPU seconds
-    long long memory_mib = 256;  // address space
-    long long output_mib = 64;   // the largest file it may write
+    long long memory_mib = 256;  // the whole run's, or each process's address space
+    long long output_mib = 64;   // all that it may write
     double wall_factor = 3;      // the wall clock, in time limits
 };
 
@@ -17,7 +17,15 @@ struct run_limits {
 // standard output; or only the one.
 enum class answer_source { automatic, files, stdio };
 
-enum class test_verdict { accepted, wrong_answer, time_limit, run_time_error, output_limit };
+enum class test_verdict {
+    accepted,
+    wrong_answer,
+    time_limit,
+    run_time_error,
+    output_limit,
+    memory_limit
+};
+inline constexpr int VERDICT_COUNT = 6;
 
 // The verdict's words, as reports show them: "accepted", "wrong answer", ...
 const char* verdict_words(test_verdict verdict);
@@ -30,6 +38,9 @@ struct test_result {
     // that ran out ("CPU" or "wall clock"); how the run ended ("SIGSEGV",
     // "exit status 1", "cannot start: ...").
     std::string detail;
+    // It could not start: the host lacks what runs it (an interpreter, the
+    // sandbox), which is the setter's to mend, not the solution's fault.
+    bool not_started = false;
     std::string brief;        // the short explanation of a wrong answer
     std::string explanation;  // the whole one, with its drawing
     std::string error_head;   // the first lines of its standard error
@@ -38,28 +49,30 @@ struct test_result {
     double cpu_seconds = 0;
     double wall_seconds = 0;
     long peak_kib = 0;
+    bool hit_memory_limit = false;  // the run reached its memory limit, whatever its verdict
 };
 
 // A run that is over, whose answer is not judged yet: its folder is still
-// there.
+// there, and the answer open.
 struct finished_run {
     test_result result;
-    std::string instance;
+    const std::string* instance = nullptr;  // the test's bytes, as read before any run
     std::string folder;
-    std::string answer;     // the file that holds the answer
+    int answer = -1;        // the answer's descriptor: the regular file it left, or none
     bool to_judge = false;  // false: the run failed, and result says how
     bool keep_answer = false;
 };
 
 // Runs the solution in a fresh folder of work that holds kav.inp, a copy of
-// instance, which is on its standard input too. keep_answer: the answer's
-// bytes are kept in the result.
+// instance (the test's bytes, which must outlive the run's judgement), on
+// its standard input too. keep_answer: the answer's bytes are kept in the
+// result.
 finished_run run_solution(const solution& program, const std::string& instance,
                           const run_limits& limits, answer_source source, const std::string& work,
                           bool keep_answer = false);
-// Judges the run's answer with the checker's own code against the test as it
-// is (whatever the solution did to its copy), and removes the run's folder.
-// Another run may go on meanwhile.
+// Judges the run's answer with the checker's own code against the test's
+// bytes (whatever the solution did to its copy or to the test set), and
+// removes the run's folder. Another run may go on meanwhile.
 test_result judge_run(const finished_run& run);
 
 // Both, one after the other.

@@ -24,6 +24,7 @@
 #include "route_svg.h"
 #include "run.h"
 #include "run_options.h"
+#include "sandbox.h"
 #include "shrinking.h"
 #include "standard_streams.h"
 #include "stress_report.h"
@@ -81,6 +82,7 @@ struct options {
     std::string save = "kav-stress-failure";
     run_limits limits;
     answer_source source = answer_source::automatic;
+    isolation_choice isolation = isolation_choice::automatic;
     unsigned jobs = 0;
     std::string solution;
 };
@@ -97,7 +99,9 @@ options parse_options(int argc, char** argv)
         SAVE,
         TIME_LIMIT,
         MEMORY_LIMIT,
-        IO
+        IO,
+        SANDBOX,
+        NO_SANDBOX
     };
     const option long_options[] = {{"seed", required_argument, nullptr, SEED},
                                    {"tests", required_argument, nullptr, TESTS},
@@ -109,6 +113,8 @@ options parse_options(int argc, char** argv)
                                    {"time-limit", required_argument, nullptr, TIME_LIMIT},
                                    {"memory-limit", required_argument, nullptr, MEMORY_LIMIT},
                                    {"io", required_argument, nullptr, IO},
+                                   {"sandbox", no_argument, nullptr, SANDBOX},
+                                   {"no-sandbox", no_argument, nullptr, NO_SANDBOX},
                                    {"jobs", required_argument, nullptr, 'j'},
                                    {"help", no_argument, nullptr, 'h'},
                                    {"version", no_argument, nullptr, VERSION_OPTION},
@@ -159,6 +165,12 @@ options parse_options(int argc, char** argv)
         case IO:
             chosen.source = answer_source_given(optarg);
             break;
+        case SANDBOX:
+            chosen.isolation = isolation_choice::sandbox;
+            break;
+        case NO_SANDBOX:
+            chosen.isolation = isolation_choice::none;
+            break;
         case 'j':
             chosen.jobs = jobs_given(optarg);
             break;
@@ -198,13 +210,8 @@ public:
         std::atomic<std::size_t> next{0};
         const auto run_some = [&] {
             for (std::size_t i; (i = next++) < tests.size();) {
-                const std::string path = work_ + "/test-" + std::to_string(serial_++) + ".inp";
-                {
-                    std::ofstream out(path, std::ios::binary);
-                    out << text_of(tests[i]);
-                }
-                results[i] = run_test(program_, path, chosen_.limits, chosen_.source, work_);
-                std::remove(path.c_str());
+                const std::string instance = text_of(tests[i]);
+                results[i] = run_test(program_, instance, chosen_.limits, chosen_.source, work_);
                 const double cpu = results[i].cpu_seconds;
                 for (double seen = slowest_;
                      cpu > seen && !slowest_.compare_exchange_weak(seen, cpu);) {
@@ -229,7 +236,6 @@ private:
     const solution& program_;
     const options& chosen_;
     const std::string& work_;
-    std::atomic<unsigned long long> serial_{0};
     std::atomic<double> slowest_{0};
 };
 
@@ -339,6 +345,7 @@ int main(int argc, char** argv)
         std::fputs("kav-stress: cannot make a work folder in the temporary folder\n", stderr);
         return UNUSABLE;
     }
+    choose_isolation(chosen.isolation, "kav-stress");
     const solution program = prepare_solution(chosen.solution, work);
     if (program.command.empty()) {
         std::fprintf(stderr, "kav-stress: %s: %s\n%s", chosen.solution.c_str(),
@@ -412,7 +419,7 @@ int main(int argc, char** argv)
     const std::string instance_path = work + "/smallest.inp";
     save_file(instance_path, instance_text);
     const test_result last =
-        judge_run(run_solution(program, instance_path, chosen.limits, chosen.source, work, true));
+        judge_run(run_solution(program, instance_text, chosen.limits, chosen.source, work, true));
     // Judged as the run was: a blank answer is an empty output, no answer
     // file a missing one. A blank one is shown and saved as none.
     const std::string answer_path = work + "/smallest.out";

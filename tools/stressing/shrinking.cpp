@@ -195,9 +195,11 @@ std::string failure_kind(const test_result& result)
                    ? "a non-zero exit status"
                    : "run-time error (" + result.detail + ")";
     case test_verdict::output_limit:
+        return "an output limit";
+    case test_verdict::memory_limit:
         break;
     }
-    return "an output limit";
+    return "the memory limit";
 }
 
 shrunk_test shrink(const line_instance& failing, const test_result& run,

@@ -1,0 +1,34 @@
+// How solutions run: in a bubblewrap sandbox (their own namespaces, an
+// unprivileged user, nothing of the host's files writable but their own
+// folder and nothing readable but the system's programs and theirs), or as
+// the user who started this program; and how they are measured.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// --sandbox, --no-sandbox, or neither.
+enum class isolation_choice { automatic, sandbox, none };
+
+// Decides once, at start-up, with one trial run: --sandbox ends the program
+// with status 2 and bubblewrap's own message when it cannot run; the default
+// falls back with a warning on standard error. Finds the cgroups too.
+void choose_isolation(isolation_choice choice, const char* program);
+bool sandboxed();
+// What isolates and measures a run, as reports say it.
+const std::string& isolation_described();
+const std::string& measurement_described();
+// Whether the memory limit bounds what the run holds (a memory cgroup), or
+// only each process's address space.
+bool memory_bounded_as_a_whole();
+
+// The folder the solution works in, inside the sandbox.
+inline constexpr const char* SANDBOX_FOLDER = "/kav";
+
+// The words that start the launcher (and through it command) for a run in
+// folder, with the files visible read-only that the command needs.
+std::vector<std::string> launch_command(const std::vector<std::string>& command,
+                                        const std::vector<std::string>& visible,
+                                        const std::string& folder, long long tmp_bytes);
+// The launcher beside this program, or "" when it is missing.
+const std::string& launcher_path();
