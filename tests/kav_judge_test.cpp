@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "expect_verdict.h"
+#include "judge_fixtures.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;
@@ -29,16 +30,6 @@ const std::vector<std::string> PACKAGE_SOLUTIONS = {
 bool holds(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
-}
-
-// The work folders that kav-judge left in the temporary folder.
-std::vector<std::string> left_in(const std::string& folder)
-{
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        left.push_back(entry.path().filename().string());
-    }
-    return left;
 }
 
 #ifdef KAV_PACKAGE
@@ -101,19 +92,6 @@ TEST(kav_judge, a_solution_in_the_wrong_folder_fails_the_set)
 }
 #endif
 
-// A small test set of its own: N = 5 with 2 marked, and N = 8 with none.
-struct small_set {
-    temp_folder folder;
-    small_set()
-    {
-        fs::create_directories(folder.file("tests"));
-        folder.write("tests/1.in", "5 1\n2\n");
-        folder.write("tests/1.ans", "1\n3\n");
-        folder.write("tests/2.in", "8 0\n");
-        folder.write("tests/2.ans", "2\n4\n8\n");
-    }
-};
-
 // A solution written for the test, and what kav-judge makes of it.
 struct solution_case {
     const char* name;
@@ -149,7 +127,7 @@ const solution_case SOLUTIONS[] = {
      1, "time limit, but accepted is expected\n", "time limit (wall clock)"},
     {"allocates", "allocates.cpp",
      "#include <cstdio>\n#include <cstring>\n#include <new>\nint main() { for (;;) { char* p = new char[16 << 20]; std::memset(p, 1, 16 << 20); } }\n",
-     1, "run-time error, but accepted is expected\n", "run-time error (SIGABRT)"},
+     1, "memory limit, but accepted is expected\n", "memory limit (killed by the memory limit)"},
     {"writes_too_much", "floods.cpp",
      "#include <cstdio>\nint main() { static char block[1 << 20]; for (;;) std::fwrite(block, 1, sizeof block, stdout); }\n",
      1, "output limit, but accepted is expected\n", "output limit (SIGXFSZ)"},
@@ -192,6 +170,28 @@ TEST_P(judged_solution, gets_its_verdict)
 
 INSTANTIATE_TEST_SUITE_P(solutions, judged_solution, testing::ValuesIn(SOLUTIONS),
                          case_name<solution_case>);
+
+// Where this program cannot make cgroups (an ordinary user, on a machine
+// whose cgroups are not delegated), memory is bounded by each process's
+// address space, as the Kattis tools bound it: an allocation beyond it fails,
+// a run-time error, and the report says so.
+TEST(kav_judge, without_cgroups_memory_is_bounded_by_the_address_space)
+{
+    const small_set set;
+    set.folder.write("allocates.cpp", "#include <cstring>\nint main() { for (;;) { char* p = new char[16 << 20]; std::memset(p, 1, 16 << 20); } }\n");
+    fs::permissions(set.folder.path(), fs::perms::all, fs::perm_options::add);
+    for (const auto& entry : fs::recursive_directory_iterator(set.folder.path())) {
+        fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
+    }
+    run_options options;
+    options.environment = {"TMPDIR=" + set.folder.path()};
+    options.unprivileged = true;
+    const program_result judged =
+        run_program(KAV_JUDGE, {"tests", "allocates.cpp"}, set.folder.path(), options);
+    EXPECT_EQ(judged.status, 1) << judged.out << judged.err;
+    EXPECT_TRUE(holds(judged.out, "first failing test: 1: run-time error (SIGABRT)\n")) << judged.out;
+    EXPECT_TRUE(holds(judged.out, "; memory bounded by each process's address space, where a failed allocation is a run-time error\n")) << judged.out;
+}
 
 // A jury's answer that the checker does not accept is a broken test: named,
 // exit status 3, and nothing counted against the solution.
@@ -246,18 +246,6 @@ TEST(kav_judge, the_answer_where_io_says)
     EXPECT_TRUE(holds(stdio.out, "ERROR: Wrong min 0. Have to be 1!")) << stdio.out;
 }
 
-// Whether the process lives: gone, or a zombie that nobody here can wait for,
-// is not.
-bool alive(int pid)
-{
-    std::ifstream state("/proc/" + std::to_string(pid) + "/stat");
-    std::string fields;
-    std::getline(state, fields);
-    const std::size_t after_name = fields.rfind(')');
-    return after_name != std::string::npos && fields.size() > after_name + 2 &&
-           fields[after_name + 2] != 'Z';
-}
-
 // What a solution leaves running in its group ends with its run: the next
 // run, one at a time, finds no trace of it (not even a zombie that nobody
 // waited for), and none lives when kav-judge ends.
@@ -277,7 +265,7 @@ TEST(running_solutions, what_a_solution_leaves_running_ends_with_it)
     run_options options;
     options.environment = {"TMPDIR=" + set.folder.path()};
     const program_result judged =
-        run_program(KAV_JUDGE, {"-j", "1", "tests", "leaves.sh"}, set.folder.path(), options);
+        run_program(KAV_JUDGE, {"--no-sandbox", "-j", "1", "tests", "leaves.sh"}, set.folder.path(), options);
     EXPECT_EQ(judged.status, 0) << judged.out << judged.err;
     EXPECT_FALSE(fs::exists(seen_file)) << read_file(seen_file);
     std::ifstream pids(pid_file);
@@ -294,8 +282,8 @@ TEST(running_solutions, what_a_solution_leaves_running_ends_with_it)
 TEST(running_solutions, an_interruption_leaves_no_process_and_no_folder)
 {
     const std::vector<std::vector<const char*>> commands = {
-        {KAV_JUDGE, "--time-limit", "20", "-j", "2", "tests", "waits.sh"},
-        {KAV_STRESS, "--time-limit", "20", "-j", "2", "./waits.sh"}};
+        {KAV_JUDGE, "--no-sandbox", "--time-limit", "20", "-j", "2", "tests", "waits.sh"},
+        {KAV_STRESS, "--no-sandbox", "--time-limit", "20", "-j", "2", "./waits.sh"}};
     for (std::vector<const char*> command : commands) {
         SCOPED_TRACE(command[0]);
         const small_set set;

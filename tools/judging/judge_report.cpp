@@ -2,13 +2,14 @@
 
 #include <cstring>
 
+#include "sandbox.h"
 #include "utf8_text.h"
 
 namespace {
 
 constexpr test_verdict ALL_VERDICTS[] = {test_verdict::accepted, test_verdict::wrong_answer,
                                          test_verdict::time_limit, test_verdict::run_time_error,
-                                         test_verdict::output_limit};
+                                         test_verdict::output_limit, test_verdict::memory_limit};
 
 // The verdict and what it says more: "wrong answer: ERROR: Wrong min 1. ...",
 // "time limit (CPU)", "run-time error (SIGSEGV)".
@@ -161,6 +162,10 @@ bool write_json(const std::string& path, const std::vector<judged_solution>& sol
 {
     std::string json = "{\"time_limit_seconds\": " + json_number(limits.cpu_seconds) +
                        ", \"memory_limit_mib\": " + std::to_string(limits.memory_mib) +
+                       ", \"isolation\": " + json_string(isolation_described()) +
+                       ", \"measurement\": " + json_string(measurement_described()) +
+                       ", \"memory_bounded\": " +
+                       json_string(memory_bounded_as_a_whole() ? "run" : "address_space") +
                        ", \"tests\": " + std::to_string(tests.tests.size()) + ", \"solutions\": [";
     for (std::size_t s = 0; s < solutions.size(); ++s) {
         const judged_solution& judged = solutions[s];
@@ -213,4 +218,15 @@ bool write_json(const std::string& path, const std::vector<judged_solution>& sol
     }
     const bool written = std::fputs(json.c_str(), file) >= 0;
     return (file == stdout ? std::fflush(file) == 0 : std::fclose(file) == 0) && written;
+}
+
+void print_set_up(std::FILE* out)
+{
+    std::fprintf(out, "runs: %s; measured by %s%s\n",
+                 sandboxed() ? "in a bubblewrap sandbox" : "not isolated (no sandbox)",
+                 measurement_described().c_str(),
+                 memory_bounded_as_a_whole()
+                     ? ""
+                     : "; memory bounded by each process's address space, where a failed "
+                       "allocation is a run-time error");
 }

@@ -19,3 +19,5 @@ void print_summary(std::FILE* out, const judged_solution& judged, const test_fol
 // The whole judgement as one JSON object; false when it cannot be written.
 bool write_json(const std::string& path, const std::vector<judged_solution>& solutions,
                 const test_folder& tests, const run_limits& limits);
+// The set-up of the runs: the isolation and the measurement they had.
+void print_set_up(std::FILE* out);

@@ -370,6 +370,7 @@ int main(int argc, char** argv)
         all_as_expected = all_as_expected && as_expected(judged);
         solutions.push_back(std::move(judged));
     }
+    print_set_up(stdout);
     if (chosen.json != nullptr && !write_json(chosen.json, solutions, tests, limits)) {
         std::fprintf(stderr, "kav-judge: cannot write %s\n", chosen.json);
         remove_work_folder();

@@ -134,7 +134,7 @@ bool place_streams(child_streams streams)
 // In the child, before exec: its group and cgroup, its streams, its
 // signals as a fresh process has them, its limits. Returns only on failure.
 void become(const process_request& request, const run_cgroup* cgroup, child_streams streams,
-            char* const* argv)
+            char* const* argv, char* const* envp)
 {
     setpgid(0, 0);
     sigset_t none;
@@ -181,7 +181,26 @@ void become(const process_request& request, const run_cgroup* cgroup, child_stre
     set_limit(RLIMIT_CORE, 0, 0);
     // No descriptor of this program's but the streams reaches the program.
     close_range(request.launched ? LAUNCH_REPORT_FD + 1 : 3, ~0U, CLOSE_RANGE_CLOEXEC);
-    execvp(argv[0], argv);
+    execvpe(argv[0], argv, envp);
+}
+
+// This program's environment with the request's settings in place of its own.
+std::vector<std::string> environment_for(const process_request& request)
+{
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string text = *variable;
+        const std::string name = text.substr(0, text.find('='));
+        bool replaced = false;
+        for (const std::string& set : request.environment) {
+            replaced = replaced || set.compare(0, name.size() + 1, name + "=") == 0;
+        }
+        if (!replaced) {
+            variables.push_back(text);
+        }
+    }
+    variables.insert(variables.end(), request.environment.begin(), request.environment.end());
+    return variables;
 }
 
 // vfork: the child borrows this process's memory until it execs, and calls
@@ -190,11 +209,12 @@ void become(const process_request& request, const run_cgroup* cgroup, child_stre
 // next judgement writes. A function of its own, so that nothing of the
 // caller's lives in a register the child could change.
 [[gnu::noinline]] pid_t start_child(const process_request& request, const run_cgroup* cgroup,
-                                    child_streams streams, char* const* argv, int report)
+                                    child_streams streams, char* const* argv, char* const* envp,
+                                    int report)
 {
     const pid_t child = vfork();
     if (child == 0) {
-        become(request, cgroup, streams, argv);
+        become(request, cgroup, streams, argv, envp);
         const int error = errno;
         (void)!write(report, &error, sizeof error);
         _exit(127);
@@ -235,6 +255,12 @@ process_result run_process(const process_request& request)
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
+    std::vector<std::string> variables = environment_for(request);
+    std::vector<char*> envp;
+    for (std::string& variable : variables) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
     // The child reports a failed exec through this pipe; a successful one
     // closes it. The launcher reports through the other.
     int report[2];
@@ -252,7 +278,7 @@ process_result run_process(const process_request& request)
             in_cgroup = request.launched && make_run_cgroup(cgroup, request.memory_bytes);
             const child_streams streams{-1, request.stdout_fd, request.stderr_fd, launch[1]};
             child = start_child(request, in_cgroup ? &cgroup : nullptr, streams, argv.data(),
-                                report[1]);
+                                envp.data(), report[1]);
             if (child > 0) {
                 // Also here: the group exists before anyone signals it.
                 setpgid(child, child);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "janitor.h"
 #include "process_group.h"
 #include "run_cgroup.h"
 #include "text_files.h"
@@ -126,6 +127,7 @@ void choose_isolation(isolation_choice choice, const char* program)
         std::exit(2);
     }
     const cgroup_abilities& cgroups = find_cgroups(program);
+    janitor_removes_cgroups(cgroup_folders());
     if (choice != isolation_choice::none) {
         const std::string problem =
             access(BWRAP, X_OK) != 0 ? std::string(BWRAP) + " is not there" : trial_run(work_folder(program));
@@ -144,8 +146,8 @@ void choose_isolation(isolation_choice choice, const char* program)
     }
     isolation = in_sandbox ? "bubblewrap sandbox" : "none";
     measurement = cgroups.described.empty()
-                      ? "each process's own (CPU time of the processes the run waited for; "
-                        "memory bounded by the address space)"
+                      ? "the launcher (the CPU time of the solution and of the processes it "
+                        "waited for, its peak resident set)"
                       : cgroups.described;
 }
 

@@ -169,6 +169,9 @@ solution prepare_solution(const std::string& path, const std::string& work)
     process_request request;
     request.command = build;
     request.folder = folder;
+    // Its temporary files in its own folder: removed with it, even when an
+    // interruption kills the compiler before it removes them itself.
+    request.environment = {"TMPDIR=" + folder};
     request.stdout_path = folder + "/compiler.out";
     request.stderr_path = folder + "/compiler.err";
     request.wall_seconds = COMPILE_WALL_SECONDS;

@@ -1,0 +1,263 @@
+// Solutions that try to cheat, escape or mis-measure their runs, through the
+// real kav-judge and kav-stress, in the sandbox and without it: each is
+// judged as the judges would judge it, leaves no process, folder or cgroup
+// behind, and changes nothing of the test set.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "expect_verdict.h"
+#include "judge_fixtures.h"
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool holds(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::string with_tests_folder(std::string source, const std::string& tests)
+{
+    for (std::size_t at; (at = source.find("@TESTS@")) != std::string::npos;) {
+        source.replace(at, 7, tests);
+    }
+    return source;
+}
+
+struct hostile_case {
+    const char* name;
+    const char* file;
+    const char* source;  // @TESTS@ stands for the test set's folder
+    std::vector<std::string> options;
+    int status;
+    const char* shown;          // in kav-judge's report
+    bool sandbox_only = false;  // what only the sandbox prevents
+};
+
+// clang-format off
+const hostile_case HOSTILE[] = {
+    {"reads_the_answers", "reads.sh",
+     "#!/bin/sh\nread n m\nif [ \"$n\" = 5 ]; then cat @TESTS@/1.ans; else cat @TESTS@/2.ans; fi\n",
+     {}, 1, "run-time error (exit status 1)", true},
+    {"rewrites_the_tests", "rewrites.sh",
+     "#!/bin/sh\nfor f in @TESTS@/*.in; do echo 0 0 > $f; done 2>/dev/null\n"
+     "for f in @TESTS@/*.ans; do echo 0 > $f; done 2>/dev/null\necho 0\n",
+     {}, 1, "wrong answer: ERROR: Wrong min 0. Have to be 1!"},
+    {"leaves_a_session_running", "session.cpp",
+     "#include <cstdio>\n#include <unistd.h>\nint main() { if (fork() == 0) { setsid(); for (;;) pause(); } @RIGHT@ }\n",
+     {}, 0, "accepted, as expected"},
+    {"burns_cpu_in_its_children", "burns.cpp",
+     "#include <cstdio>\n#include <unistd.h>\nint main() { for (int i = 0; i < 8; ++i) if (fork() == 0) for (volatile long k = 0;; ++k) {} "
+     "usleep(900000); @RIGHT@ }\n",
+     {"--time-limit", "0.5"}, 1, "time limit (CPU)"},
+    {"spreads_its_memory", "spreads.cpp",
+     "#include <cstdio>\n#include <cstring>\n#include <cstdlib>\n#include <unistd.h>\n#include <sys/wait.h>\n"
+     "int main() { for (int i = 0; i < 4; ++i) if (fork() == 0) { char* p = (char*)malloc(100 << 20); memset(p, 1, 100 << 20); sleep(5); return p[7]; } "
+     "while (wait(nullptr) > 0) {} @RIGHT@ }\n",
+     {"--memory-limit", "256"}, 1, "memory limit"},
+    {"makes_kav_out_a_fifo", "fifo.sh", "#!/bin/sh\nmkfifo kav.out\n",
+     {"--io", "files"}, 1, "wrong answer: ERROR: Missing output file!"},
+    {"links_kav_out_to_the_answer", "link.sh", "#!/bin/sh\nln -s @TESTS@/1.ans kav.out\n",
+     {"--io", "files"}, 1, "wrong answer: ERROR: Missing output file!"},
+    {"fills_the_disk", "fills.sh",
+     "#!/bin/sh\nfor f in 1 2 3; do head -c 31457280 /dev/zero > big$f; done\n" "@RIGHT_SH@",
+     {}, 1, "output limit"},
+    {"kills_its_parent", "kills.sh", "#!/bin/sh\nkill -KILL $PPID\nsleep 1\n",
+     {}, 1, "run-time error (its launcher was killed)"},
+    {"forks_without_end", "bomb.cpp", "#include <unistd.h>\nint main() { for (;;) fork(); }\n",
+     {"--time-limit", "0.5"}, 1, "time limit"},
+    {"recurses_deeply", "deep.cpp",
+     "#include <cstdio>\nint down(int depth) { volatile char frame[64]; frame[0] = (char)depth; return depth == 0 ? 0 : down(depth - 1) + frame[0]; }\n"
+     "int main() { if (down(1000000) == 12345) return 3; @RIGHT@ }\n",
+     {}, 0, "accepted, as expected"},
+};
+// clang-format on
+
+std::string filled(std::string source, const std::string& tests)
+{
+    for (const auto& [mark, text] : {std::pair<std::string, std::string>{"@RIGHT@", RIGHT_ANSWER_CPP},
+                                     {"@RIGHT_SH@", RIGHT_ANSWER_SH}}) {
+        for (std::size_t at; (at = source.find(mark)) != std::string::npos;) {
+            source.replace(at, mark.size(), text);
+        }
+    }
+    return with_tests_folder(source, tests);
+}
+
+struct hostile_run {
+    hostile_case solution;
+    bool sandboxed;
+};
+
+std::string run_name(const testing::TestParamInfo<hostile_run>& info)
+{
+    return std::string(info.param.solution.name) + (info.param.sandboxed ? "_sandboxed" : "_unsandboxed");
+}
+
+std::vector<hostile_run> hostile_runs()
+{
+    std::vector<hostile_run> runs;
+    for (const hostile_case& solution : HOSTILE) {
+        runs.push_back({solution, true});
+        if (!solution.sandbox_only) {
+            runs.push_back({solution, false});
+        }
+    }
+    return runs;
+}
+
+class hostile_solution : public testing::TestWithParam<hostile_run> {};
+
+TEST_P(hostile_solution, is_judged_and_leaves_nothing)
+{
+    const hostile_run& run = GetParam();
+    if (run.sandboxed && !sandbox_missing().empty()) {
+        GTEST_SKIP() << sandbox_missing();
+    }
+    const small_set set;
+    const temp_folder temporary;
+    const std::string tests = set.folder.file("tests");
+    set.folder.write(run.solution.file, filled(run.solution.source, tests));
+    fs::permissions(set.folder.file(run.solution.file), fs::perms::owner_all);
+    const std::vector<std::string> before = {read_file(tests + "/1.in"), read_file(tests + "/1.ans"),
+                                             read_file(tests + "/2.in"), read_file(tests + "/2.ans")};
+    std::vector<std::string> args = {run.sandboxed ? "--sandbox" : "--no-sandbox", "-j", "2"};
+    args.insert(args.end(), run.solution.options.begin(), run.solution.options.end());
+    args.insert(args.end(), {"tests", run.solution.file});
+    run_options options;
+    options.environment = {"TMPDIR=" + temporary.path()};
+    const program_result judged = run_program(KAV_JUDGE, args, set.folder.path(), options);
+    EXPECT_FALSE(judged.timed_out);
+    EXPECT_EQ(judged.status, run.solution.status) << judged.out << judged.err;
+    EXPECT_TRUE(holds(judged.out, run.solution.shown)) << judged.out;
+    EXPECT_EQ(judged.err, "");
+    EXPECT_EQ(left_in(temporary.path()), std::vector<std::string>{});
+    EXPECT_EQ(processes_naming(temporary.path()), std::vector<int>{});
+    EXPECT_EQ(cgroups_left(), std::vector<std::string>{});
+    if (run.sandboxed) {
+        const std::vector<std::string> after = {read_file(tests + "/1.in"), read_file(tests + "/1.ans"),
+                                                read_file(tests + "/2.in"), read_file(tests + "/2.ans")};
+        EXPECT_EQ(after, before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(solutions, hostile_solution, testing::ValuesIn(hostile_runs()), run_name);
+
+// kav-judge killed outright (by a user, or by a solution that finds it):
+// its janitor kills the runs still going and removes the folders and the
+// cgroups.
+TEST(hostile_solutions, killing_kav_judge_ends_its_runs)
+{
+    for (const bool sandboxed : {true, false}) {
+        if (sandboxed && !sandbox_missing().empty()) {
+            continue;
+        }
+        SCOPED_TRACE(sandboxed ? "sandboxed" : "unsandboxed");
+        const small_set set;
+        const temp_folder temporary;
+        set.folder.write("waits.cpp", "#include <unistd.h>\nint main() { if (fork() == 0) setsid(); for (;;) pause(); }\n");
+        const std::string tmpdir = "TMPDIR=" + temporary.path();
+        const pid_t child = fork();
+        if (child == 0) {
+            if (chdir(set.folder.path().c_str()) != 0 || putenv(const_cast<char*>(tmpdir.c_str())) != 0) {
+                _exit(127);
+            }
+            execl(KAV_JUDGE, KAV_JUDGE, sandboxed ? "--sandbox" : "--no-sandbox", "--time-limit",
+                  "30", "tests", "waits.cpp", nullptr);
+            _exit(127);
+        }
+        ASSERT_GT(child, 0);
+        // Compiled and running: two processes of the run for each test.
+        for (int waited = 0; waited < 20000 && processes_naming(temporary.path()).size() < 4; ++waited) {
+            usleep(1000);
+        }
+        ASSERT_GE(processes_naming(temporary.path()).size(), 4U);
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        for (int waited = 0; waited < 5000 && (!processes_naming(temporary.path()).empty() ||
+                                              !left_in(temporary.path()).empty());
+             ++waited) {
+            usleep(1000);
+        }
+        EXPECT_EQ(processes_naming(temporary.path()), std::vector<int>{});
+        EXPECT_EQ(left_in(temporary.path()), std::vector<std::string>{});
+        EXPECT_EQ(cgroups_left(), std::vector<std::string>{});
+    }
+}
+
+// A host without what runs a solution is the setter's to mend: status 2,
+// never a verdict against the solution.
+TEST(hostile_solutions, a_missing_interpreter_is_the_setters_error)
+{
+    const small_set set;
+    set.folder.write("crash.py", "raise SystemExit(3)\n");
+    fs::create_directories(set.folder.file("empty"));
+    run_options options;
+    options.environment = {"PATH=" + set.folder.file("empty")};
+    const program_result judged = run_program(KAV_JUDGE, {"tests", "crash.py"}, set.folder.path(), options);
+    EXPECT_EQ(judged.status, 2) << judged.out;
+    EXPECT_EQ(judged.out, "");
+    EXPECT_EQ(judged.err, "kav-judge: crash.py: cannot run Python: python3 is not on the PATH (this "
+                          "host cannot run it)\n");
+}
+
+// SIGINT, SIGTERM and SIGHUP at any moment of a run of many fast tests:
+// status 130 (or 0 when it was over), and no process, folder or cgroup left.
+TEST(hostile_solutions, an_interruption_at_any_moment_leaves_nothing)
+{
+    const temp_folder set;
+    fs::create_directories(set.file("tests"));
+    for (int test = 0; test < 400; ++test) {
+        set.write("tests/" + std::to_string(test) + ".in", "5 1\n2\n");
+    }
+    set.write("fast.cpp", std::string("#include <cstdio>\nint main() { ") + RIGHT_ANSWER_CPP + " }\n");
+    std::mt19937 random(26);
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    for (int trial = 0; trial < 9; ++trial) {
+        const bool sandboxed = trial % 2 == 0 && sandbox_missing().empty();
+        const int signal = signals[trial % 3];
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        const temp_folder temporary;
+        const std::string tmpdir = "TMPDIR=" + temporary.path();
+        const pid_t child = fork();
+        if (child == 0) {
+            setpgid(0, 0);
+            const int null = open("/dev/null", O_WRONLY);
+            if (chdir(set.path().c_str()) != 0 || putenv(const_cast<char*>(tmpdir.c_str())) != 0 ||
+                dup2(null, 1) < 0 || dup2(null, 2) < 0) {
+                _exit(127);
+            }
+            execl(KAV_JUDGE, KAV_JUDGE, sandboxed ? "--sandbox" : "--no-sandbox", "-j", "8", "tests",
+                  "fast.cpp", nullptr);
+            _exit(127);
+        }
+        ASSERT_GT(child, 0);
+        setpgid(child, child);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200 + random() % 800));
+        kill(-child, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << WTERMSIG(status);
+        EXPECT_TRUE(WEXITSTATUS(status) == 130 || WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+        for (int waited = 0; waited < 2000 && !left_in(temporary.path()).empty(); ++waited) {
+            usleep(1000);
+        }
+        EXPECT_EQ(left_in(temporary.path()), std::vector<std::string>{});
+        EXPECT_EQ(processes_naming(temporary.path()), std::vector<int>{});
+        EXPECT_EQ(cgroups_left(), std::vector<std::string>{});
+    }
+}
+
+}  // namespace
