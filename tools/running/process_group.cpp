@@ -21,9 +21,8 @@
 #include <thread>
 
 #include "janitor.h"
-#include "launch_record.h"
+#include "launch_protocol.h"
 #include "run_cgroup.h"
-#include "sandbox.h"
 
 namespace fs = std::filesystem;
 
@@ -107,14 +106,14 @@ struct child_streams {
     int in = -1;
     int out = -1;
     int err = -1;
-    int launch = -1;  // kav-launch's report, as descriptor 3
+    int socket = -1;  // kav-launch's socket, as descriptor 3
 };
 
 // Puts each stream in its place: moved above the places first, so that no
 // dup2 overwrites one still to be moved.
 bool place_streams(child_streams streams)
 {
-    int* moved[] = {&streams.in, &streams.out, &streams.err, &streams.launch};
+    int* moved[] = {&streams.in, &streams.out, &streams.err, &streams.socket};
     for (int* fd : moved) {
         if (*fd >= 0) {
             *fd = fcntl(*fd, F_DUPFD_CLOEXEC, 10);
@@ -165,14 +164,9 @@ void become(const process_request& request, const run_cgroup* cgroup, child_stre
         const auto seconds = static_cast<rlim_t>(std::ceil(request.cpu_seconds));
         set_limit(RLIMIT_CPU, seconds, seconds + 1);
     }
-    if (request.memory_bytes > 0 && (!request.launched || cgroup == nullptr ||
-                                     !memory_bounded_as_a_whole())) {
+    if (request.memory_bytes > 0) {
         const auto bytes = static_cast<rlim_t>(request.memory_bytes);
         set_limit(RLIMIT_AS, bytes, bytes);
-    }
-    if (request.launched) {
-        // The memory limit bounds the stack, as the judges leave it.
-        set_limit(RLIMIT_STACK, RLIM_INFINITY, RLIM_INFINITY);
     }
     if (request.output_bytes > 0) {
         const auto bytes = static_cast<rlim_t>(request.output_bytes);
@@ -180,7 +174,7 @@ void become(const process_request& request, const run_cgroup* cgroup, child_stre
     }
     set_limit(RLIMIT_CORE, 0, 0);
     // No descriptor of this program's but the streams reaches the program.
-    close_range(request.launched ? LAUNCH_REPORT_FD + 1 : 3, ~0U, CLOSE_RANGE_CLOEXEC);
+    close_range(streams.socket >= 0 ? LAUNCH_SOCKET_FD + 1 : 3, ~0U, CLOSE_RANGE_CLOEXEC);
     execvpe(argv[0], argv, envp);
 }
 
@@ -222,33 +216,16 @@ std::vector<std::string> environment_for(const process_request& request)
     return child;
 }
 
-// Reads one record of the launcher's report; false at its end.
-bool read_record(int fd, launch_record& record)
-{
-    std::size_t got = 0;
-    auto* bytes = reinterpret_cast<char*>(&record);
-    while (got < sizeof record) {
-        const ssize_t read_now = read(fd, bytes + got, sizeof record - got);
-        if (read_now < 0 && errno == EINTR) {
-            continue;
-        }
-        if (read_now <= 0) {
-            return false;
-        }
-        got += static_cast<std::size_t>(read_now);
-    }
-    return true;
-}
-
 }  // namespace
 
 std::mutex& registry_mutex() { return registry_lock; }
 
 bool interrupted_yet() { return interrupted; }
 
-process_result run_process(const process_request& request)
+started_process start_process(const process_request& request, const run_cgroup* cgroup,
+                              int socket)
 {
-    process_result result;
+    started_process started;
     std::vector<std::string> words = request.command;
     std::vector<char*> argv;
     for (std::string& word : words) {
@@ -262,23 +239,18 @@ process_result run_process(const process_request& request)
     }
     envp.push_back(nullptr);
     // The child reports a failed exec through this pipe; a successful one
-    // closes it. The launcher reports through the other.
+    // closes it.
     int report[2];
-    int launch[2] = {-1, -1};
-    if (pipe2(report, O_CLOEXEC) != 0 || (request.launched && pipe2(launch, O_CLOEXEC) != 0)) {
-        result.start_error = std::strerror(errno);
-        return result;
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        started.start_error = std::strerror(errno);
+        return started;
     }
-    run_cgroup cgroup;
-    bool in_cgroup = false;
     pid_t child = -1;
     {
         const std::lock_guard<std::mutex> hold(registry_lock);
         if (!interrupted) {
-            in_cgroup = request.launched && make_run_cgroup(cgroup, request.memory_bytes);
-            const child_streams streams{-1, request.stdout_fd, request.stderr_fd, launch[1]};
-            child = start_child(request, in_cgroup ? &cgroup : nullptr, streams, argv.data(),
-                                envp.data(), report[1]);
+            const child_streams streams{-1, request.stdout_fd, request.stderr_fd, socket};
+            child = start_child(request, cgroup, streams, argv.data(), envp.data(), report[1]);
             if (child > 0) {
                 // Also here: the group exists before anyone signals it.
                 setpgid(child, child);
@@ -299,114 +271,74 @@ process_result run_process(const process_request& request)
         }
     }
     close(report[1]);
-    if (launch[1] >= 0) {
-        close(launch[1]);
-    }
     if (child < 0) {
         close(report[0]);
-        if (launch[0] >= 0) {
-            close(launch[0]);
-        }
-        if (in_cgroup) {
-            end_run_cgroup(cgroup);
-        }
-        result.start_error = interrupted ? "interrupted" : std::strerror(errno);
-        return result;
+        started.start_error = interrupted ? "interrupted" : std::strerror(errno);
+        return started;
     }
+    started.pid = child;
     int error = 0;
     ssize_t got = 0;
     do {
         got = read(report[0], &error, sizeof error);
     } while (got < 0 && errno == EINTR);
     close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof error)) {
+        started.start_error = std::strerror(error);
+    }
+    return started;
+}
 
-    const clock::time_point started = clock::now();
-    // What the launcher said: that it runs (the sandbox is up, and the CPU
-    // time from here on is the solution's), then how the solution ended.
-    launch_record ending;
-    bool launcher_started = false;
-    bool launcher_ended = false;
-    if (launch[0] >= 0) {
-        launch_record record;
-        launcher_started = read_record(launch[0], record) && record.event == launch_event::started;
-        if (launcher_started) {
-            if (in_cgroup) {
-                cgroup.cpu_start_usec = run_cpu_usec(cgroup);
-            }
-            launcher_ended = read_record(launch[0], ending);
-        }
-        close(launch[0]);
-    }
-    // Waited for without reaping it, so that its number, and its group's,
-    // stay its own until the group is out of the registry.
-    siginfo_t info{};
-    while (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) < 0 &&
-           errno == EINTR) {
-    }
-    result.wall_seconds = std::chrono::duration<double>(clock::now() - started).count();
-    bool ended = true;
+ended_process end_process(pid_t child)
+{
+    ended_process ended;
     {
         const std::lock_guard<std::mutex> hold(registry_lock);
         // Whatever the program left running goes with it.
         kill(-child, SIGKILL);
         running_group& run = running_groups[child];
         run.ending = true;
-        ended = !run.killed_for_time;
+        ended.wall_clock = run.killed_for_time;
     }
-    cgroup_usage measured;
-    if (in_cgroup) {
-        measured = end_run_cgroup(cgroup);
+    while (wait4(child, &ended.status, 0, &ended.usage) < 0 && errno == EINTR) {
     }
-    int status = 0;
-    rusage usage{};
-    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    reap_group(child);
+    const std::lock_guard<std::mutex> hold(registry_lock);
+    running_groups.erase(child);
+    janitor_forgets_group(child);
+    return ended;
+}
+
+process_result run_process(const process_request& request)
+{
+    process_result result;
+    const clock::time_point started_at = clock::now();
+    const started_process started = start_process(request);
+    if (started.pid < 0) {
+        result.start_error = started.start_error;
+        return result;
     }
-    const double left_seconds = reap_group(child);
-    {
-        const std::lock_guard<std::mutex> hold(registry_lock);
-        running_groups.erase(child);
-        janitor_forgets_group(child);
+    // Waited for without reaping it, so that its number, and its group's,
+    // stay its own until the group is out of the registry.
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(started.pid), &info, WEXITED | WNOWAIT) < 0 &&
+           errno == EINTR) {
     }
-    if (!request.launched) {
-        result.cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
-        result.peak_kib = usage.ru_maxrss;
-    } else {
-        // The launcher's (and the sandbox's) own time is not the solution's.
-        result.cpu_seconds = measured.cpu_seconds >= 0
-                                 ? measured.cpu_seconds
-                                 : (ending.user_usec + ending.system_usec) / 1e6 + left_seconds;
-        result.peak_kib = measured.peak_bytes >= 0 ? static_cast<long>(measured.peak_bytes / 1024)
-                                                   : static_cast<long>(ending.peak_kib);
-        result.out_of_memory = measured.out_of_memory;
-    }
-    if (got == static_cast<ssize_t>(sizeof error)) {
+    result.wall_seconds = std::chrono::duration<double>(clock::now() - started_at).count();
+    const ended_process ended = end_process(started.pid);
+    result.cpu_seconds = seconds_of(ended.usage.ru_utime) + seconds_of(ended.usage.ru_stime);
+    result.peak_kib = ended.usage.ru_maxrss;
+    if (!started.start_error.empty()) {
         result.ending = process_ending::not_started;
-        result.start_error = std::strerror(error);
-    } else if (!ended) {
+        result.start_error = started.start_error;
+    } else if (ended.wall_clock) {
         result.ending = process_ending::wall_clock;
-    } else if (request.launched && launcher_ended && ending.event == launch_event::not_started) {
-        result.ending = process_ending::not_started;
-        result.start_error = std::strerror(ending.error);
-    } else if (request.launched && !launcher_started) {
-        // What starts the launcher (the sandbox) failed: its message is in
-        // the run's standard error.
-        result.ending = process_ending::not_started;
-        result.start_error = "the sandbox did not start it";
-    } else if (request.launched && !launcher_ended) {
-        // A process of the run killed the launcher before it could say how
-        // the solution ended.
+    } else if (WIFSIGNALED(ended.status)) {
         result.ending = process_ending::signalled;
-        result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : SIGKILL;
-        result.launcher_lost = true;
+        result.signal = WTERMSIG(ended.status);
     } else {
-        const int program_status = request.launched ? ending.status : status;
-        if (WIFSIGNALED(program_status)) {
-            result.ending = process_ending::signalled;
-            result.signal = WTERMSIG(program_status);
-        } else {
-            result.ending = process_ending::exited;
-            result.exit_status = WEXITSTATUS(program_status);
-        }
+        result.ending = process_ending::exited;
+        result.exit_status = WEXITSTATUS(ended.status);
     }
     return result;
 }
@@ -424,6 +356,8 @@ const std::string& work_folder(const char* prefix)
     }
     return work;
 }
+
+const std::string& work_folder_made() { return work; }
 
 void remove_work_folder()
 {

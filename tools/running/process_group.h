@@ -8,6 +8,8 @@
 // process does the same when the program is killed outright.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,13 +25,8 @@ struct process_request {
     int stderr_fd = -1;
     double cpu_seconds = 0;      // 0: no limit
     double wall_seconds = 0;     // 0: no limit
-    long long memory_bytes = 0;  // 0: no limit
+    long long memory_bytes = 0;  // address space; 0: no limit
     long long output_bytes = 0;  // the largest file it may write; 0: no limit
-    // The command starts kav-launch (see sandbox.h): a solution's run, in a
-    // cgroup of its own where there are cgroups, measured by them or by the
-    // launcher's report, its memory bounded as a whole where a memory cgroup
-    // can, else by the address space, and its stack unlimited, as judges set it.
-    bool launched = false;
 };
 
 enum class process_ending {
@@ -56,10 +53,34 @@ struct process_result {
 // Runs the request to its end.
 process_result run_process(const process_request& request);
 
+struct run_cgroup;
+
+// A program started and registered, so that an interruption kills its
+// group; a long-lived one (no wall clock) serves many runs.
+struct started_process {
+    int pid = -1;             // -1: it could not even be forked
+    std::string start_error;  // why its exec failed, or why it could not start
+};
+// Starts the request's program, in cgroup when one is given, with socket
+// as its descriptor 3 when one is given; returns once it has exec'd.
+started_process start_process(const process_request& request, const run_cgroup* cgroup = nullptr,
+                              int socket = -1);
+
+struct ended_process {
+    int status = 0;
+    struct rusage usage {};
+    bool wall_clock = false;  // killed when its wall clock ran out
+};
+// Kills what is left of its group, waits for it and the rest of its group,
+// and forgets it.
+ended_process end_process(int pid);
+
 // The program's work folder, made in the temporary folder ($TMPDIR) on the
 // first call as PREFIX-XXXXXX, and removed at exit, on SIGINT, SIGTERM and
 // SIGHUP, or by the janitor.
 const std::string& work_folder(const char* prefix);
+// The work folder once made, or "".
+const std::string& work_folder_made();
 // Makes something in the work folder, unless an interruption came: what is
 // made while it holds is removed with the folder. False once interrupted.
 template <class making> bool unless_interrupted(making&& make);

@@ -403,6 +403,46 @@ unsigned long long run_cpu_usec(const run_cgroup& run)
     return 0;
 }
 
+memory_mark mark_memory(const run_cgroup& run)
+{
+    memory_mark mark;
+    if (found.unified_memory && !run.folders[UNIFIED].empty()) {
+        // Writing memory.peak starts its count again (Linux 6.12 and later).
+        write_text(run.folders[UNIFIED] + "/memory.peak", "reset");
+        mark.usage_bytes = number_in(run.folders[UNIFIED] + "/memory.current");
+        mark.out_of_memory_kills = keyed_value(run.folders[UNIFIED] + "/memory.events", "oom_kill");
+    } else if (!run.folders[V1_MEMORY].empty()) {
+        write_text(run.folders[V1_MEMORY] + "/memory.max_usage_in_bytes", "0");
+        mark.usage_bytes = number_in(run.folders[V1_MEMORY] + "/memory.usage_in_bytes");
+        mark.out_of_memory_kills =
+            keyed_value(run.folders[V1_MEMORY] + "/memory.oom_control", "oom_kill");
+    }
+    return mark;
+}
+
+cgroup_usage usage_since(const run_cgroup& run, const memory_mark& mark)
+{
+    cgroup_usage usage;
+    if (!run.folders[UNIFIED].empty() || !run.folders[V1_CPU].empty()) {
+        const unsigned long long now = run_cpu_usec(run);
+        usage.cpu_seconds = static_cast<double>(now - std::min(run.cpu_start_usec, now)) / 1e6;
+    }
+    long long peak = -1;
+    long long kills = -1;
+    if (found.unified_memory && !run.folders[UNIFIED].empty()) {
+        peak = number_in(run.folders[UNIFIED] + "/memory.peak");
+        kills = keyed_value(run.folders[UNIFIED] + "/memory.events", "oom_kill");
+    } else if (!run.folders[V1_MEMORY].empty()) {
+        peak = number_in(run.folders[V1_MEMORY] + "/memory.max_usage_in_bytes");
+        kills = keyed_value(run.folders[V1_MEMORY] + "/memory.oom_control", "oom_kill");
+    }
+    if (peak >= 0) {
+        usage.peak_bytes = std::max(0LL, peak - mark.usage_bytes);
+        usage.out_of_memory = kills > mark.out_of_memory_kills;
+    }
+    return usage;
+}
+
 cgroup_usage end_run_cgroup(run_cgroup& run)
 {
     cgroup_usage usage;

@@ -49,6 +49,17 @@ struct cgroup_usage {
     bool out_of_memory = false;  // the memory controller killed a process
 };
 
+// What the memory of a cgroup that serves run after run held before the
+// next: its peak starts again from here.
+struct memory_mark {
+    long long usage_bytes = 0;
+    long long out_of_memory_kills = 0;
+};
+memory_mark mark_memory(const run_cgroup& run);
+// What one run used since the marks: the CPU time since cpu_start_usec, the
+// memory's peak above the mark, and whether the memory controller killed.
+cgroup_usage usage_since(const run_cgroup& run, const memory_mark& mark);
+
 // Kills every process in it, waits until none is left, reads what it used,
 // and removes it.
 cgroup_usage end_run_cgroup(run_cgroup& run);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "janitor.h"
+#include "launcher_jobs.h"
 #include "process_group.h"
 #include "run_cgroup.h"
 #include "text_files.h"
@@ -23,7 +24,7 @@ constexpr const char* INSTALL_HINT = "apt-get install bubblewrap";
 bool in_sandbox = false;
 std::string& isolation = *new std::string("none");
 std::string& measurement = *new std::string;
-std::string& launcher = *new std::string;
+std::string& launcher_file = *new std::string;
 
 // The sandbox's fixed part: every namespace new, the user unprivileged
 // (root outside maps to nobody inside), the environment cleared, the
@@ -57,25 +58,6 @@ std::vector<std::string> sandbox_words(long long tmp_bytes)
     return words;
 }
 
-std::vector<std::string> launch_command_in(bool sandbox, const std::vector<std::string>& command,
-                                           const std::vector<std::string>& visible,
-                                           const std::string& folder, long long tmp_bytes)
-{
-    std::vector<std::string> words;
-    if (sandbox) {
-        words = sandbox_words(tmp_bytes);
-        for (const std::string& path : visible) {
-            words.insert(words.end(), {"--ro-bind", path, path});
-        }
-        words.insert(words.end(), {"--bind", folder, SANDBOX_FOLDER, "--chdir", SANDBOX_FOLDER,
-                                   "--ro-bind", launcher, LAUNCHER_INSIDE, "--", LAUNCHER_INSIDE});
-    } else {
-        words.push_back(launcher);
-    }
-    words.insert(words.end(), command.begin(), command.end());
-    return words;
-}
-
 std::string find_launcher()
 {
     std::error_code error;
@@ -85,43 +67,43 @@ std::string find_launcher()
 }
 
 // One run of true in the sandbox: "" when it worked, else what went wrong.
-std::string trial_run(const std::string& work)
+std::string trial_run()
 {
-    std::string folder = work + "/sandbox-trial-XXXXXX";
-    if (work.empty() || mkdtemp(folder.data()) == nullptr) {
-        return "no folder to try it in";
+    launch_setup setup;
+    setup.command = {"true"};
+    setup.private_bytes = 1 << 20;
+    setup.sandboxed = true;
+    const launcher_lease lease(setup);
+    std::string folder = lease.folder() + "/trial-XXXXXX";
+    if (lease.folder().empty() || mkdtemp(folder.data()) == nullptr) {
+        return lease.error().empty() ? "no folder to try it in" : lease.error();
     }
-    process_request request;
-    request.command = launch_command_in(true, {"true"}, {}, folder, 1 << 20);
-    request.launched = true;
-    request.folder = folder;
-    request.stdout_path = folder + ".out";
-    request.stderr_path = folder + ".err";
-    request.wall_seconds = 30;
-    const process_result ran = run_process(request);
-    std::string problem;
+    launched_run run;
+    run.folder = folder;
+    run.in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    run.out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    run.err = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    run.wall_seconds = 30;
+    const process_result ran = const_cast<launcher_lease&>(lease).run(run);
+    for (const int fd : {run.in, run.out, run.err}) {
+        close(fd);
+    }
+    const_cast<launcher_lease&>(lease).clear_folder(0);
     if (ran.ending == process_ending::not_started) {
-        problem = ran.start_error;
-    } else if (ran.ending != process_ending::exited || ran.exit_status != 0) {
-        problem = first_lines(whole_file(request.stderr_path), 3);
-        if (problem.empty()) {
-            problem = "bwrap failed without a message\n";
-        }
-        problem.erase(problem.find_last_not_of('\n') + 1);
+        return ran.start_error;
     }
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-    fs::remove(request.stdout_path, ignored);
-    fs::remove(request.stderr_path, ignored);
-    return problem;
+    if (ran.ending != process_ending::exited || ran.exit_status != 0) {
+        return "true failed in it";
+    }
+    return "";
 }
 
 }  // namespace
 
 void choose_isolation(isolation_choice choice, const char* program)
 {
-    launcher = find_launcher();
-    if (launcher.empty()) {
+    launcher_file = find_launcher();
+    if (launcher_file.empty()) {
         std::fprintf(stderr, "%s: kav-launch, which starts the solutions, is not beside it\n",
                      program);
         std::exit(2);
@@ -130,7 +112,7 @@ void choose_isolation(isolation_choice choice, const char* program)
     janitor_removes_cgroups(cgroup_folders());
     if (choice != isolation_choice::none) {
         const std::string problem =
-            access(BWRAP, X_OK) != 0 ? std::string(BWRAP) + " is not there" : trial_run(work_folder(program));
+            access(BWRAP, X_OK) != 0 ? std::string(BWRAP) + " is not there" : trial_run();
         if (problem.empty()) {
             in_sandbox = true;
         } else if (choice == isolation_choice::sandbox) {
@@ -159,11 +141,20 @@ const std::string& measurement_described() { return measurement; }
 
 bool memory_bounded_as_a_whole() { return cgroups_found().memory; }
 
-const std::string& launcher_path() { return launcher; }
+const std::string& launcher_path() { return launcher_file; }
 
-std::vector<std::string> launch_command(const std::vector<std::string>& command,
-                                        const std::vector<std::string>& visible,
-                                        const std::string& folder, long long tmp_bytes)
+std::vector<std::string> launcher_command(const std::vector<std::string>& visible,
+                                          const std::string& folder, long long private_bytes,
+                                          bool sandbox)
 {
-    return launch_command_in(in_sandbox, command, visible, folder, tmp_bytes);
+    if (!sandbox) {
+        return {launcher_file};
+    }
+    std::vector<std::string> words = sandbox_words(private_bytes);
+    for (const std::string& path : visible) {
+        words.insert(words.end(), {"--ro-bind", path, path});
+    }
+    words.insert(words.end(), {"--bind", folder, SANDBOX_FOLDER, "--chdir", SANDBOX_FOLDER,
+                               "--ro-bind", launcher_file, LAUNCHER_INSIDE, "--", LAUNCHER_INSIDE});
+    return words;
 }

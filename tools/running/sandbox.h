@@ -25,10 +25,11 @@ bool memory_bounded_as_a_whole();
 // The folder the solution works in, inside the sandbox.
 inline constexpr const char* SANDBOX_FOLDER = "/kav";
 
-// The words that start the launcher (and through it command) for a run in
-// folder, with the files visible read-only that the command needs.
-std::vector<std::string> launch_command(const std::vector<std::string>& command,
-                                        const std::vector<std::string>& visible,
-                                        const std::string& folder, long long tmp_bytes);
+// The words that start kav-launch for a launcher whose runs are made in
+// folder: in the sandbox, with the files visible read-only that its
+// solution needs and a /tmp of private_bytes, or as it is.
+std::vector<std::string> launcher_command(const std::vector<std::string>& visible,
+                                          const std::string& folder, long long private_bytes,
+                                          bool sandbox);
 // The launcher beside this program, or "" when it is missing.
 const std::string& launcher_path();

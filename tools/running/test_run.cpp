@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "in_process_judging.h"
+#include "launcher_jobs.h"
 #include "process_group.h"
 #include "sandbox.h"
 #include "text_files.h"
@@ -33,64 +34,10 @@ std::string signal_name(int signal)
     return name != nullptr ? std::string("SIG") + name : "signal " + std::to_string(signal);
 }
 
-// The bytes that the run's own files hold, its copy of the test left out:
-// every regular file under folder, no link followed.
-long long bytes_written(int folder, long long instance_bytes)
-{
-    long long total = 0;
-    const int walked = dup(folder);
-    DIR* entries = walked >= 0 ? fdopendir(walked) : nullptr;
-    if (entries == nullptr) {
-        if (walked >= 0) {
-            close(walked);
-        }
-        return 0;
-    }
-    rewinddir(entries);
-    while (const dirent* entry = readdir(entries)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") {
-            continue;
-        }
-        struct stat info {};
-        if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            continue;
-        }
-        if (S_ISREG(info.st_mode)) {
-            total += name == "kav.inp" ? std::max(0LL, info.st_size - instance_bytes)
-                                       : static_cast<long long>(info.st_size);
-        } else if (S_ISDIR(info.st_mode)) {
-            const int inner = openat(folder, entry->d_name,
-                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (inner >= 0) {
-                total += bytes_written(inner, -1);
-                close(inner);
-            }
-        }
-    }
-    closedir(entries);
-    return total;
-}
-
 long long size_of(int fd)
 {
     struct stat info {};
     return fd >= 0 && fstat(fd, &info) == 0 ? static_cast<long long>(info.st_size) : 0;
-}
-
-// A file of this program's for a run's stream: without a name, so that no
-// process of the run can replace it, or reach it but through the stream.
-int unnamed_file(const std::string& work)
-{
-    int fd = open(work.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        std::string path = work + "/stream-XXXXXX";
-        fd = mkostemp(path.data(), O_CLOEXEC);
-        if (fd >= 0) {
-            unlink(path.c_str());
-        }
-    }
-    return fd;
 }
 
 // The answer the run left as kav.out: opened without following a link or
@@ -182,12 +129,6 @@ bool run_failure(const process_result& run, const run_limits& limits, bool wrote
     return false;
 }
 
-void remove_run_folder(const std::string& folder)
-{
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-}
-
 std::string without_newline(const char* line) { return {line, std::strcspn(line, "\n")}; }
 
 }  // namespace
@@ -238,45 +179,51 @@ finished_run run_solution(const solution& program, const std::string& instance,
     finished.instance = &instance;
     finished.keep_answer = keep_answer;
     test_result& result = finished.result;
+    launch_setup setup;
+    setup.command = program.command;
+    setup.visible = program.visible;
+    setup.memory_bytes = limits.memory_mib * MIB;
+    setup.private_bytes = limits.output_mib * MIB;
+    setup.sandboxed = sandboxed();
+    launcher_lease lease(setup);
     // Made while no interruption can remove the work folder under it: what
-    // the solution sees, its own folder with kav.inp, and its streams, which
-    // have no name in any folder.
-    std::string folder = (fs::path(work) / "run-XXXXXX").string();
+    // the solution sees, its own folder with kav.inp, in the launcher's
+    // folder; and its streams, which have no name in any folder.
+    std::string folder = lease.folder() + "/run-XXXXXX";
     int folder_fd = -1;
+    int in = -1;
     int out = -1;
     int err = -1;
     bool made = false;
     unless_interrupted([&] {
-        if (work.empty() || mkdtemp(folder.data()) == nullptr) {
+        if (lease.folder().empty() || mkdtemp(folder.data()) == nullptr) {
             return;
         }
-        finished.folder = folder;
         std::ofstream copy(folder + "/kav.inp", std::ios::binary);
         copy.write(instance.data(), static_cast<std::streamsize>(instance.size()));
         copy.close();
         folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        in = open((folder + "/kav.inp").c_str(), O_RDONLY | O_CLOEXEC);
         out = unnamed_file(work);
         err = unnamed_file(work);
-        made = copy && folder_fd >= 0 && out >= 0 && err >= 0;
+        made = copy && folder_fd >= 0 && in >= 0 && out >= 0 && err >= 0;
     });
     process_result run;
     if (!made) {
-        run.start_error = finished.folder.empty() ? "no folder to run it in"
-                                                  : "cannot make its folder and files";
+        run.start_error = !lease.error().empty() ? lease.error() : "no folder to run it in";
     } else {
-        process_request request;
-        request.command = launch_command(program.command, program.visible, folder,
-                                         limits.output_mib * MIB);
-        request.launched = true;
-        request.folder = folder;
-        request.stdin_path = folder + "/kav.inp";
-        request.stdout_fd = out;
-        request.stderr_fd = err;
-        request.cpu_seconds = limits.cpu_seconds;
-        request.wall_seconds = limits.cpu_seconds * limits.wall_factor;
-        request.memory_bytes = limits.memory_mib * MIB;
-        request.output_bytes = limits.output_mib * MIB;
-        run = run_process(request);
+        launched_run asked;
+        asked.folder = folder;
+        asked.in = in;
+        asked.out = out;
+        asked.err = err;
+        asked.cpu_seconds = limits.cpu_seconds;
+        asked.wall_seconds = limits.cpu_seconds * limits.wall_factor;
+        asked.output_bytes = limits.output_mib * MIB;
+        run = lease.run(asked);
+    }
+    if (in >= 0) {
+        close(in);
     }
     result.cpu_seconds = run.cpu_seconds;
     result.wall_seconds = run.wall_seconds;
@@ -287,10 +234,11 @@ finished_run run_solution(const solution& program, const std::string& instance,
     if (err >= 0) {
         result.error_head = first_lines(bytes_of(err, ERROR_HEAD_BYTES), ERROR_HEAD_LINES);
     }
+    const int kav_out = folder_fd >= 0 ? open_answer_file(folder_fd) : -1;
+    // Everything the run left goes now: the answer stays open.
     const long long total_written =
         size_of(out) + size_of(err) +
-        (folder_fd >= 0 ? bytes_written(folder_fd, static_cast<long long>(instance.size())) : 0);
-    const int kav_out = folder_fd >= 0 ? open_answer_file(folder_fd) : -1;
+        (lease.folder().empty() ? 0 : lease.clear_folder(static_cast<long long>(instance.size())));
     const bool from_file =
         source == answer_source::files || (source == answer_source::automatic && kav_out >= 0);
     finished.answer = from_file ? kav_out : out;
@@ -323,9 +271,6 @@ test_result judge_run(const finished_run& run)
     }
     if (run.answer >= 0) {
         close(run.answer);
-    }
-    if (!run.folder.empty()) {
-        remove_run_folder(run.folder);
     }
     return result;
 }

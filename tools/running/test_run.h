@@ -52,12 +52,10 @@ struct test_result {
     bool hit_memory_limit = false;  // the run reached its memory limit, whatever its verdict
 };
 
-// A run that is over, whose answer is not judged yet: its folder is still
-// there, and the answer open.
+// A run that is over, whose answer is not judged yet: the answer is open.
 struct finished_run {
     test_result result;
     const std::string* instance = nullptr;  // the test's bytes, as read before any run
-    std::string folder;
     int answer = -1;        // the answer's descriptor: the regular file it left, or none
     bool to_judge = false;  // false: the run failed, and result says how
     bool keep_answer = false;
@@ -71,8 +69,8 @@ finished_run run_solution(const solution& program, const std::string& instance,
                           const run_limits& limits, answer_source source, const std::string& work,
                           bool keep_answer = false);
 // Judges the run's answer with the checker's own code against the test's
-// bytes (whatever the solution did to its copy or to the test set), and
-// removes the run's folder. Another run may go on meanwhile.
+// bytes (whatever the solution did to its copy or to the test set). Another
+// run may go on meanwhile.
 test_result judge_run(const finished_run& run);
 
 // Both, one after the other.

@@ -1,5 +1,10 @@
 #include "text_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include <fstream>
 #include <iterator>
 
@@ -20,4 +25,17 @@ std::string first_lines(const std::string& text, int count)
         at = end + 1;
     }
     return text.substr(0, at);
+}
+
+int unnamed_file(const std::string& folder)
+{
+    int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::string path = folder + "/stream-XXXXXX";
+        fd = mkostemp(path.data(), O_CLOEXEC);
+        if (fd >= 0) {
+            unlink(path.c_str());
+        }
+    }
+    return fd;
 }

@@ -1,0 +1,446 @@
+#include "launcher_jobs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "launch_protocol.h"
+#include "run_cgroup.h"
+#include "sandbox.h"
+#include "text_files.h"
+
+namespace fs = std::filesystem;
+
+struct launcher {
+    launch_setup setup;
+    int pid = -1;
+    int socket = -1;
+    int errors = -1;  // its standard error: the sandbox's own messages
+    run_cgroup cgroup;
+    bool in_cgroup = false;
+    std::string folder;
+    std::string error;
+    bool busy = false;
+    bool dead = false;
+};
+
+namespace {
+
+// How long a launcher may take to say that a run started, and to end one
+// beyond its own wall clock, before it counts as lost.
+constexpr int START_MILLISECONDS = 30000;
+constexpr double END_GRACE_SECONDS = 10;
+
+std::mutex& pool_lock = *new std::mutex;
+std::vector<launcher*>& pool = *new std::vector<launcher*>;
+
+// The thread that starts every launcher and lives as long as the program:
+// a launcher dies with the thread that started it (and bwrap's
+// --die-with-parent with it), which must outlive every run it serves.
+std::mutex& starter_lock = *new std::mutex;
+std::condition_variable& starter_wakes = *new std::condition_variable;
+std::deque<std::function<void()>>& starter_tasks = *new std::deque<std::function<void()>>;
+bool starter_running = false;
+
+void on_starter_thread(const std::function<void()>& task)
+{
+    std::promise<void> done;
+    {
+        const std::lock_guard<std::mutex> hold(starter_lock);
+        starter_tasks.push_back([&] {
+            task();
+            done.set_value();
+        });
+        if (!starter_running) {
+            starter_running = true;
+            std::thread([] {
+                std::unique_lock<std::mutex> hold(starter_lock);
+                for (;;) {
+                    starter_wakes.wait(hold, [] { return !starter_tasks.empty(); });
+                    const std::function<void()> next = std::move(starter_tasks.front());
+                    starter_tasks.pop_front();
+                    hold.unlock();
+                    next();
+                    hold.lock();
+                }
+            }).detach();
+        }
+    }
+    starter_wakes.notify_one();
+    done.get_future().wait();
+}
+
+std::string first_line_of(int fd)
+{
+    char text[512];
+    const ssize_t got = fd >= 0 ? pread(fd, text, sizeof text - 1, 0) : -1;
+    if (got <= 0) {
+        return "";
+    }
+    std::string line(text, static_cast<std::size_t>(got));
+    return line.substr(0, line.find('\n'));
+}
+
+void start(launcher& made)
+{
+    const std::string& work = work_folder_made();
+    std::string folder = work + "/job-XXXXXX";
+    unless_interrupted([&] {
+        if (!work.empty() && mkdtemp(folder.data()) != nullptr) {
+            made.folder = folder;
+            made.errors = unnamed_file(work);
+        }
+    });
+    if (made.folder.empty()) {
+        made.error = "no folder to run it in";
+        made.dead = true;
+        return;
+    }
+    made.in_cgroup = make_run_cgroup(made.cgroup, made.setup.memory_bytes);
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+        made.error = std::strerror(errno);
+        made.dead = true;
+        return;
+    }
+    process_request request;
+    request.command = launcher_command(made.setup.visible, made.folder, made.setup.private_bytes,
+                                       made.setup.sandboxed);
+    request.folder = made.folder;
+    request.stdout_path = "/dev/null";
+    request.stderr_fd = made.errors;
+    started_process started;
+    on_starter_thread([&] {
+        started = start_process(request, made.in_cgroup ? &made.cgroup : nullptr, ends[1]);
+    });
+    close(ends[1]);
+    made.socket = ends[0];
+    made.pid = started.pid;
+    if (started.pid < 0 || !started.start_error.empty()) {
+        made.error = started.start_error;
+        made.dead = true;
+    }
+}
+
+// Ends it and everything it runs, and removes its folder and cgroup; what
+// its cgroup measured since the last mark.
+cgroup_usage stop(launcher& ending)
+{
+    if (ending.socket >= 0) {
+        close(ending.socket);
+        ending.socket = -1;
+    }
+    if (ending.pid > 0) {
+        end_process(ending.pid);
+        ending.pid = -1;
+    }
+    cgroup_usage usage;
+    if (ending.in_cgroup) {
+        usage = end_run_cgroup(ending.cgroup);
+        ending.in_cgroup = false;
+    }
+    if (ending.errors >= 0) {
+        close(ending.errors);
+        ending.errors = -1;
+    }
+    std::error_code ignored;
+    if (!ending.folder.empty()) {
+        fs::remove_all(ending.folder, ignored);
+    }
+    return usage;
+}
+
+// The next record, or false when the launcher is gone or silent too long.
+bool receive(int socket, launch_record& record, int milliseconds)
+{
+    pollfd watch{socket, POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = poll(&watch, 1, milliseconds);
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0) {
+        return false;
+    }
+    ssize_t got = 0;
+    do {
+        got = recv(socket, &record, sizeof record, 0);
+    } while (got < 0 && errno == EINTR);
+    return got == static_cast<ssize_t>(sizeof record);
+}
+
+bool ask(const launcher& held, const launch_request& request, const launched_run& run)
+{
+    iovec part{const_cast<launch_request*>(&request), sizeof request};
+    alignas(cmsghdr) char control[CMSG_SPACE(3 * sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* passed = CMSG_FIRSTHDR(&message);
+    passed->cmsg_level = SOL_SOCKET;
+    passed->cmsg_type = SCM_RIGHTS;
+    passed->cmsg_len = CMSG_LEN(3 * sizeof(int));
+    const int streams[3] = {run.in, run.out, run.err};
+    std::memcpy(CMSG_DATA(passed), streams, sizeof streams);
+    ssize_t sent = 0;
+    do {
+        sent = sendmsg(held.socket, &message, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent == static_cast<ssize_t>(sizeof request);
+}
+
+// The request for a run: its folder as the launcher sees it, its command
+// and its limits.
+launch_request request_for(const launcher& held, const launched_run& run)
+{
+    launch_request request;
+    request.cpu_seconds = run.cpu_seconds;
+    request.wall_seconds = run.wall_seconds;
+    // Without a memory cgroup, each process's address space bears the limit.
+    request.address_space_bytes =
+        held.in_cgroup && memory_bounded_as_a_whole() ? 0 : held.setup.memory_bytes;
+    request.file_bytes = run.output_bytes;
+    request.clean_private_files = held.setup.sandboxed;
+    const std::string folder =
+        held.setup.sandboxed
+            ? std::string(SANDBOX_FOLDER) + "/" + fs::path(run.folder).filename().string()
+            : run.folder;
+    std::snprintf(request.folder, sizeof request.folder, "%s", folder.c_str());
+    std::size_t at = 0;
+    for (const std::string& word : held.setup.command) {
+        if (at + word.size() + 1 > sizeof request.command) {
+            break;
+        }
+        std::memcpy(request.command + at, word.c_str(), word.size() + 1);
+        at += word.size() + 1;
+        ++request.words;
+    }
+    return request;
+}
+
+// The bytes that the run's own files hold, its copy of the test left out:
+// every regular file under folder, no link followed.
+long long bytes_written(int folder, long long instance_bytes)
+{
+    long long total = 0;
+    const int walked = dup(folder);
+    DIR* entries = walked >= 0 ? fdopendir(walked) : nullptr;
+    if (entries == nullptr) {
+        if (walked >= 0) {
+            close(walked);
+        }
+        return 0;
+    }
+    rewinddir(entries);
+    while (const dirent* entry = readdir(entries)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        struct stat info {};
+        if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue;
+        }
+        if (S_ISREG(info.st_mode)) {
+            total += name == "kav.inp" ? std::max(0LL, info.st_size - instance_bytes)
+                                       : static_cast<long long>(info.st_size);
+        } else if (S_ISDIR(info.st_mode)) {
+            const int inner = openat(folder, entry->d_name,
+                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (inner >= 0) {
+                total += bytes_written(inner, -1);
+                close(inner);
+            }
+        }
+    }
+    closedir(entries);
+    return total;
+}
+
+}  // namespace
+
+launcher_lease::launcher_lease(const launch_setup& setup) : held_(nullptr)
+{
+    std::vector<launcher*> idle_others;
+    {
+        const std::lock_guard<std::mutex> hold(pool_lock);
+        for (launcher* each : pool) {
+            if (!each->busy && each->setup == setup) {
+                each->busy = true;
+                held_ = each;
+                break;
+            }
+        }
+        // A launcher for another solution is not needed again.
+        for (auto each = pool.begin(); each != pool.end();) {
+            if (!(*each)->busy && !((*each)->setup == setup)) {
+                idle_others.push_back(*each);
+                each = pool.erase(each);
+            } else {
+                ++each;
+            }
+        }
+        if (held_ == nullptr) {
+            held_ = new launcher;
+            held_->setup = setup;
+            held_->busy = true;
+            pool.push_back(held_);
+        }
+    }
+    for (launcher* other : idle_others) {
+        stop(*other);
+        delete other;
+    }
+    if (held_->pid < 0 && !held_->dead) {
+        start(*held_);
+    }
+}
+
+launcher_lease::~launcher_lease()
+{
+    if (held_->dead) {
+        stop(*held_);
+        const std::lock_guard<std::mutex> hold(pool_lock);
+        pool.erase(std::find(pool.begin(), pool.end(), held_));
+        delete held_;
+        return;
+    }
+    const std::lock_guard<std::mutex> hold(pool_lock);
+    held_->busy = false;
+}
+
+const std::string& launcher_lease::folder() const
+{
+    static const std::string none;
+    return held_->dead ? none : held_->folder;
+}
+
+const std::string& launcher_lease::error() const { return held_->error; }
+
+process_result launcher_lease::run(const launched_run& run)
+{
+    launcher& held = *held_;
+    process_result result;
+    memory_mark mark;
+    if (held.in_cgroup) {
+        mark = mark_memory(held.cgroup);
+    }
+    launch_record record;
+    const bool sent = !held.dead && ask(held, request_for(held, run), run);
+    if (!sent || !receive(held.socket, record, START_MILLISECONDS)) {
+        // It never began the run: the sandbox did not start, and said why.
+        held.dead = true;
+        stop(held);
+        const std::string said = first_line_of(held.errors);
+        result.start_error = said.empty() ? "the launcher did not start" : said;
+        held.error = result.start_error;
+        return result;
+    }
+    if (record.event == launch_event::not_started) {
+        result.start_error = std::strerror(record.error);
+        return result;
+    }
+    if (held.in_cgroup) {
+        held.cgroup.cpu_start_usec = run_cpu_usec(held.cgroup);
+    }
+    const int most = static_cast<int>(
+        (run.wall_seconds > 0 ? run.wall_seconds + END_GRACE_SECONDS : 24 * 3600.0) * 1000);
+    const bool ended = receive(held.socket, record, most) && record.event == launch_event::ended;
+    cgroup_usage measured;
+    if (!ended) {
+        // A process of the run killed the launcher, or the memory controller
+        // did: the run is over with it.
+        held.dead = true;
+        measured = stop(held);
+        if (measured.peak_bytes >= 0) {
+            measured.peak_bytes = std::max(0LL, measured.peak_bytes - mark.usage_bytes);
+        }
+        result.ending = process_ending::signalled;
+        result.signal = SIGKILL;
+        result.launcher_lost = true;
+    } else {
+        if (held.in_cgroup) {
+            measured = usage_since(held.cgroup, mark);
+        }
+        result.wall_seconds = record.wall_seconds;
+        if (record.wall_clock) {
+            result.ending = process_ending::wall_clock;
+        } else if (WIFSIGNALED(record.status)) {
+            result.ending = process_ending::signalled;
+            result.signal = WTERMSIG(record.status);
+        } else {
+            result.ending = process_ending::exited;
+            result.exit_status = WEXITSTATUS(record.status);
+        }
+    }
+    result.cpu_seconds = measured.cpu_seconds >= 0
+                             ? measured.cpu_seconds
+                             : (record.user_usec + record.system_usec) / 1e6;
+    result.peak_kib = measured.peak_bytes >= 0 ? static_cast<long>(measured.peak_bytes / 1024)
+                                               : static_cast<long>(record.peak_kib);
+    result.out_of_memory = measured.out_of_memory;
+    return result;
+}
+
+long long launcher_lease::clear_folder(long long instance_bytes)
+{
+    const int folder = open(held_->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return 0;
+    }
+    long long total = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(held_->folder, error)) {
+        const int inner = openat(folder, entry.path().filename().c_str(),
+                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner >= 0) {
+            total += bytes_written(inner, instance_bytes);
+            close(inner);
+        } else {
+            struct stat info {};
+            if (fstatat(folder, entry.path().filename().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(info.st_mode)) {
+                total += info.st_size;
+            }
+        }
+        fs::remove_all(entry.path(), error);
+    }
+    close(folder);
+    return total;
+}
+
+void end_launchers()
+{
+    std::vector<launcher*> ending;
+    {
+        const std::lock_guard<std::mutex> hold(pool_lock);
+        for (auto each = pool.begin(); each != pool.end();) {
+            if (!(*each)->busy) {
+                ending.push_back(*each);
+                each = pool.erase(each);
+            } else {
+                ++each;
+            }
+        }
+    }
+    for (launcher* each : ending) {
+        stop(*each);
+        delete each;
+    }
+}
