@@ -1,8 +1,10 @@
-// kav-judge's cost beside the solutions it runs: kav-judge -j 1 with the
-// package's accepted solution (compiled beforehand, given as an executable)
-// on the package's tests, against a plain loop that starts the same program
-// on the same files, one test after another, and judges nothing. Whole
-// processes, in paired, alternating rounds; the median of the rounds' ratios.
+// kav-judge's cost beside the solutions it runs: kav-judge -j 1 --no-sandbox
+// with the package's accepted solution (compiled beforehand, given as an
+// executable) on the package's tests, against a plain loop that starts the
+// same program on the same files, one test after another, and judges
+// nothing; then kav-judge in the sandbox against kav-judge without it, where
+// bubblewrap runs. Whole processes, in paired, alternating rounds; the median
+// of the rounds' ratios.
 //
 // usage: kav-bench-judge-overhead KAV_PACKAGE KAV_JUDGE SOLUTION_SOURCE [ROUNDS]
 #include <unistd.h>
@@ -51,27 +53,45 @@ int main(int argc, char** argv)
     }
     std::sort(inputs.begin(), inputs.end());
     const std::string answer = folder + "/answer";
-    const std::optional<paired_medians> timed = time_in_pairs(
+    const auto judge_with = [&](const char* isolation) {
+        return run_process({judge, isolation, "-j", "1", tests, solution}, folder, "/dev/null",
+                           "/dev/null") == 0;
+    };
+    const std::optional<paired_medians> unsandboxed = time_in_pairs(
         rounds,
         [&] {
             for (const std::string& input : inputs) {
                 run_process({solution}, folder, input, answer);
             }
         },
-        [&] {
-            return run_process({judge, "-j", "1", tests, solution}, folder, "/dev/null",
-                               "/dev/null") == 0;
-        });
+        [&] { return judge_with("--no-sandbox"); });
+    const bool can_sandbox =
+        run_process({judge, "--sandbox", "-j", "1", tests, solution}, folder, "/dev/null",
+                    "/dev/null") == 0;
+    const std::optional<paired_medians> sandboxed =
+        can_sandbox ? time_in_pairs(
+                          rounds, [&] { judge_with("--no-sandbox"); },
+                          [&] { return judge_with("--sandbox"); })
+                    : std::nullopt;
     fs::remove_all(folder);
-    if (!timed) {
+    if (!unsandboxed || (can_sandbox && !sandboxed)) {
         std::fputs("kav-judge failed\n", stderr);
         return 1;
     }
     std::printf("kav-judge -j 1 on the package's %zu tests with its accepted solution, %d rounds:\n"
                 "  plain loop (runs the solution, judges nothing)  %8.1f ms\n"
-                "  kav-judge                                        %8.1f ms\n"
-                "  kav-judge / plain loop                           %8.2f (median of the rounds)\n",
-                inputs.size(), rounds, timed->plain_seconds * 1000, timed->measured_seconds * 1000,
-                timed->ratio);
+                "  kav-judge --no-sandbox                           %8.1f ms\n"
+                "  kav-judge --no-sandbox / plain loop              %8.2f (median of the rounds)\n",
+                inputs.size(), rounds, unsandboxed->plain_seconds * 1000,
+                unsandboxed->measured_seconds * 1000, unsandboxed->ratio);
+    if (sandboxed) {
+        std::printf("  kav-judge --no-sandbox                           %8.1f ms\n"
+                    "  kav-judge --sandbox                              %8.1f ms\n"
+                    "  kav-judge --sandbox / --no-sandbox               %8.2f (median of the rounds)\n",
+                    sandboxed->plain_seconds * 1000, sandboxed->measured_seconds * 1000,
+                    sandboxed->ratio);
+    } else {
+        std::puts("  kav-judge --sandbox: bubblewrap cannot run here");
+    }
     return 0;
 }

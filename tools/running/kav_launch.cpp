@@ -56,11 +56,14 @@ void set_limit(int resource, rlim_t value)
 // In the child: the run's streams, folder and limits. Returns only when it
 // cannot start.
 void become(const launch_request& request, const int streams[3], char* const* argv,
-            pid_t launcher)
+            pid_t launcher, int go)
 {
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != launcher) {
+    // Not before the runner knows the run started: a solution that kills
+    // this launcher at once is the run's doing, not a launcher that failed.
+    char ready = 0;
+    if (read(go, &ready, 1) != 1 || getppid() != launcher) {
         _exit(127);
     }
     for (int fd = 0; fd < 3; ++fd) {
@@ -281,7 +284,8 @@ bool serve(const launch_request& request, const int streams[3])
     argv[count] = nullptr;
     launch_record record;
     int failed[2];
-    if (count == 0 || pipe2(failed, O_CLOEXEC) != 0) {
+    int go[2];
+    if (count == 0 || pipe2(failed, O_CLOEXEC) != 0 || pipe2(go, O_CLOEXEC) != 0) {
         record.event = launch_event::not_started;
         record.error = count == 0 ? ENOEXEC : errno;
         report(record);
@@ -291,29 +295,38 @@ bool serve(const launch_request& request, const int streams[3])
     const pid_t child = fork();
     if (child == 0) {
         close(failed[0]);
-        become(request, streams, argv, launcher);
+        close(go[1]);
+        become(request, streams, argv, launcher, go[0]);
         const int error = errno;
         (void)!write(failed[1], &error, sizeof error);
         _exit(127);
     }
     close(failed[1]);
+    close(go[0]);
     for (int fd = 0; fd < 3; ++fd) {
         close(streams[fd]);
     }
-    int error = 0;
-    const bool started =
-        child > 0 && read(failed[0], &error, sizeof error) != static_cast<ssize_t>(sizeof error);
-    close(failed[0]);
-    if (!started) {
+    if (child < 0) {
+        close(go[1]);
+        close(failed[0]);
         record.event = launch_event::not_started;
-        record.error = child > 0 ? error : errno;
+        record.error = errno;
         report(record);
-        if (child > 0) {
-            end_what_is_left(record);
-        }
         return true;
     }
     report(record);
+    (void)!write(go[1], "", 1);
+    close(go[1]);
+    int error = 0;
+    const bool started = read(failed[0], &error, sizeof error) != static_cast<ssize_t>(sizeof error);
+    close(failed[0]);
+    if (!started) {
+        record.event = launch_event::not_started;
+        record.error = error;
+        report(record);
+        end_what_is_left(record);
+        return true;
+    }
     const bool runner_here = wait_with_wall_clock(child, request.wall_seconds, record);
     rusage usage{};
     while (wait4(child, &record.status, 0, &usage) < 0 && errno == EINTR) {

@@ -139,7 +139,7 @@ void start(launcher& made)
 
 // Ends it and everything it runs, and removes its folder and cgroup; what
 // its cgroup measured since the last mark.
-cgroup_usage stop(launcher& ending)
+cgroup_usage stop(launcher& ending, const memory_mark& mark = {})
 {
     if (ending.socket >= 0) {
         close(ending.socket);
@@ -151,7 +151,7 @@ cgroup_usage stop(launcher& ending)
     }
     cgroup_usage usage;
     if (ending.in_cgroup) {
-        usage = end_run_cgroup(ending.cgroup);
+        usage = end_run_cgroup(ending.cgroup, mark);
         ending.in_cgroup = false;
     }
     if (ending.errors >= 0) {
@@ -234,39 +234,36 @@ launch_request request_for(const launcher& held, const launched_run& run)
     return request;
 }
 
-// The bytes that the run's own files hold, its copy of the test left out:
-// every regular file under folder, no link followed.
-long long bytes_written(int folder, long long instance_bytes)
+// Removes everything under a folder, no link followed, and counts the bytes
+// of the regular files it held.
+long long remove_counting(int folder)
 {
     long long total = 0;
-    const int walked = dup(folder);
-    DIR* entries = walked >= 0 ? fdopendir(walked) : nullptr;
+    DIR* entries = fdopendir(dup(folder));
     if (entries == nullptr) {
-        if (walked >= 0) {
-            close(walked);
-        }
         return 0;
     }
-    rewinddir(entries);
     while (const dirent* entry = readdir(entries)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
             continue;
         }
         struct stat info {};
-        if (fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
             continue;
         }
-        if (S_ISREG(info.st_mode)) {
-            total += name == "kav.inp" ? std::max(0LL, info.st_size - instance_bytes)
-                                       : static_cast<long long>(info.st_size);
-        } else if (S_ISDIR(info.st_mode)) {
-            const int inner = openat(folder, entry->d_name,
-                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (S_ISDIR(info.st_mode)) {
+            // A folder the run made unreadable is made readable again.
+            fchmodat(folder, name, 0700, 0);
+            const int inner = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (inner >= 0) {
-                total += bytes_written(inner, -1);
+                total += remove_counting(inner);
                 close(inner);
             }
+            unlinkat(folder, name, AT_REMOVEDIR);
+        } else {
+            total += S_ISREG(info.st_mode) ? static_cast<long long>(info.st_size) : 0;
+            unlinkat(folder, name, 0);
         }
     }
     closedir(entries);
@@ -361,16 +358,17 @@ process_result launcher_lease::run(const launched_run& run)
     }
     const int most = static_cast<int>(
         (run.wall_seconds > 0 ? run.wall_seconds + END_GRACE_SECONDS : 24 * 3600.0) * 1000);
-    const bool ended = receive(held.socket, record, most) && record.event == launch_event::ended;
+    const bool ended = receive(held.socket, record, most) && record.event != launch_event::started;
+    if (ended && record.event == launch_event::not_started) {
+        result.start_error = std::strerror(record.error);
+        return result;
+    }
     cgroup_usage measured;
     if (!ended) {
         // A process of the run killed the launcher, or the memory controller
         // did: the run is over with it.
         held.dead = true;
-        measured = stop(held);
-        if (measured.peak_bytes >= 0) {
-            measured.peak_bytes = std::max(0LL, measured.peak_bytes - mark.usage_bytes);
-        }
+        measured = stop(held, mark);
         result.ending = process_ending::signalled;
         result.signal = SIGKILL;
         result.launcher_lost = true;
@@ -404,25 +402,9 @@ long long launcher_lease::clear_folder(long long instance_bytes)
     if (folder < 0) {
         return 0;
     }
-    long long total = 0;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(held_->folder, error)) {
-        const int inner = openat(folder, entry.path().filename().c_str(),
-                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (inner >= 0) {
-            total += bytes_written(inner, instance_bytes);
-            close(inner);
-        } else {
-            struct stat info {};
-            if (fstatat(folder, entry.path().filename().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISREG(info.st_mode)) {
-                total += info.st_size;
-            }
-        }
-        fs::remove_all(entry.path(), error);
-    }
+    const long long total = remove_counting(folder);
     close(folder);
-    return total;
+    return std::max(0LL, total - instance_bytes);
 }
 
 void end_launchers()

@@ -66,11 +66,33 @@ long long keyed_value(const std::string& path, const std::string& key)
     return -1;
 }
 
-long long number_in(const std::string& path)
+// A cgroup file read again from its start: the kernel writes it anew.
+std::string read_again(int fd)
 {
-    const std::string text = read_text(path);
+    char text[4096];
+    const ssize_t got = fd >= 0 ? pread(fd, text, sizeof text - 1, 0) : -1;
+    return got > 0 ? std::string(text, static_cast<std::size_t>(got)) : "";
+}
+
+long long keyed_value_in(int fd, const std::string& key)
+{
+    std::istringstream lines(read_again(fd));
+    std::string name;
+    for (long long value = 0; lines >> name >> value;) {
+        if (name == key) {
+            return value;
+        }
+    }
+    return -1;
+}
+
+long long number_again(int fd)
+{
+    const std::string text = read_again(fd);
     return text.empty() ? -1 : std::atoll(text.c_str());
 }
+
+int open_to_read(const std::string& path) { return open(path.c_str(), O_RDONLY | O_CLOEXEC); }
 
 bool has_word(const std::string& text, const std::string& word)
 {
@@ -372,6 +394,19 @@ bool make_run_cgroup(run_cgroup& run, long long memory_bytes)
     if (!run.folders[V1_PIDS].empty()) {
         write_text(run.folders[V1_PIDS] + "/pids.max", std::to_string(RUN_PROCESS_LIMIT));
     }
+    run.cpu_file = !run.folders[UNIFIED].empty()
+                       ? open_to_read(run.folders[UNIFIED] + "/cpu.stat")
+                       : open_to_read(run.folders[V1_CPU] + "/cpuacct.usage");
+    if (found.unified_memory) {
+        run.usage_file = open_to_read(run.folders[UNIFIED] + "/memory.current");
+        run.peak_file = open(((run.folders[UNIFIED] + "/memory.peak")).c_str(), O_RDWR | O_CLOEXEC);
+        run.kills_file = open_to_read(run.folders[UNIFIED] + "/memory.events");
+    } else if (!run.folders[V1_MEMORY].empty()) {
+        run.usage_file = open_to_read(run.folders[V1_MEMORY] + "/memory.usage_in_bytes");
+        run.peak_file =
+            open((run.folders[V1_MEMORY] + "/memory.max_usage_in_bytes").c_str(), O_RDWR | O_CLOEXEC);
+        run.kills_file = open_to_read(run.folders[V1_MEMORY] + "/memory.oom_control");
+    }
     return true;
 }
 
@@ -394,28 +429,27 @@ unsigned long long run_cpu_usec(const run_cgroup& run)
 {
     if (!run.folders[UNIFIED].empty()) {
         return static_cast<unsigned long long>(
-            std::max(0LL, keyed_value(run.folders[UNIFIED] + "/cpu.stat", "usage_usec")));
+            std::max(0LL, keyed_value_in(run.cpu_file, "usage_usec")));
     }
     if (!run.folders[V1_CPU].empty()) {
-        return static_cast<unsigned long long>(
-            std::max(0LL, number_in(run.folders[V1_CPU] + "/cpuacct.usage") / 1000));
+        return static_cast<unsigned long long>(std::max(0LL, number_again(run.cpu_file) / 1000));
     }
     return 0;
 }
 
+// The kill count's name: memory.events and memory.oom_control both say oom_kill.
+constexpr const char* KILLS = "oom_kill";
+
 memory_mark mark_memory(const run_cgroup& run)
 {
     memory_mark mark;
-    if (found.unified_memory && !run.folders[UNIFIED].empty()) {
-        // Writing memory.peak starts its count again (Linux 6.12 and later).
-        write_text(run.folders[UNIFIED] + "/memory.peak", "reset");
-        mark.usage_bytes = number_in(run.folders[UNIFIED] + "/memory.current");
-        mark.out_of_memory_kills = keyed_value(run.folders[UNIFIED] + "/memory.events", "oom_kill");
-    } else if (!run.folders[V1_MEMORY].empty()) {
-        write_text(run.folders[V1_MEMORY] + "/memory.max_usage_in_bytes", "0");
-        mark.usage_bytes = number_in(run.folders[V1_MEMORY] + "/memory.usage_in_bytes");
-        mark.out_of_memory_kills =
-            keyed_value(run.folders[V1_MEMORY] + "/memory.oom_control", "oom_kill");
+    if (run.peak_file >= 0) {
+        // Writing the peak starts its count again (memory.peak: Linux 6.12
+        // and later, a write of anything; max_usage_in_bytes: a write of 0).
+        (void)!pwrite(run.peak_file, found.unified_memory ? "reset" : "0",
+                      found.unified_memory ? 5 : 1, 0);
+        mark.usage_bytes = number_again(run.usage_file);
+        mark.out_of_memory_kills = keyed_value_in(run.kills_file, KILLS);
     }
     return mark;
 }
@@ -423,27 +457,18 @@ memory_mark mark_memory(const run_cgroup& run)
 cgroup_usage usage_since(const run_cgroup& run, const memory_mark& mark)
 {
     cgroup_usage usage;
-    if (!run.folders[UNIFIED].empty() || !run.folders[V1_CPU].empty()) {
+    if (run.cpu_file >= 0) {
         const unsigned long long now = run_cpu_usec(run);
         usage.cpu_seconds = static_cast<double>(now - std::min(run.cpu_start_usec, now)) / 1e6;
     }
-    long long peak = -1;
-    long long kills = -1;
-    if (found.unified_memory && !run.folders[UNIFIED].empty()) {
-        peak = number_in(run.folders[UNIFIED] + "/memory.peak");
-        kills = keyed_value(run.folders[UNIFIED] + "/memory.events", "oom_kill");
-    } else if (!run.folders[V1_MEMORY].empty()) {
-        peak = number_in(run.folders[V1_MEMORY] + "/memory.max_usage_in_bytes");
-        kills = keyed_value(run.folders[V1_MEMORY] + "/memory.oom_control", "oom_kill");
-    }
-    if (peak >= 0) {
-        usage.peak_bytes = std::max(0LL, peak - mark.usage_bytes);
-        usage.out_of_memory = kills > mark.out_of_memory_kills;
+    if (run.peak_file >= 0) {
+        usage.peak_bytes = std::max(0LL, number_again(run.peak_file) - mark.usage_bytes);
+        usage.out_of_memory = keyed_value_in(run.kills_file, KILLS) > mark.out_of_memory_kills;
     }
     return usage;
 }
 
-cgroup_usage end_run_cgroup(run_cgroup& run)
+cgroup_usage end_run_cgroup(run_cgroup& run, const memory_mark& mark)
 {
     cgroup_usage usage;
     for (int which = 0; which < HIERARCHIES; ++which) {
@@ -456,15 +481,12 @@ cgroup_usage end_run_cgroup(run_cgroup& run)
             wait_until_empty(run.folders[which], which == UNIFIED);
         }
     }
-    if (!run.folders[UNIFIED].empty() || !run.folders[V1_CPU].empty()) {
-        usage.cpu_seconds = static_cast<double>(run_cpu_usec(run) - std::min(run.cpu_start_usec, run_cpu_usec(run))) / 1e6;
-    }
-    if (found.unified_memory && !run.folders[UNIFIED].empty()) {
-        usage.peak_bytes = number_in(run.folders[UNIFIED] + "/memory.peak");
-        usage.out_of_memory = keyed_value(run.folders[UNIFIED] + "/memory.events", "oom_kill") > 0;
-    } else if (!run.folders[V1_MEMORY].empty()) {
-        usage.peak_bytes = number_in(run.folders[V1_MEMORY] + "/memory.max_usage_in_bytes");
-        usage.out_of_memory = keyed_value(run.folders[V1_MEMORY] + "/memory.oom_control", "oom_kill") > 0;
+    usage = usage_since(run, mark);
+    for (int* file : {&run.cpu_file, &run.usage_file, &run.peak_file, &run.kills_file}) {
+        if (*file >= 0) {
+            close(*file);
+            *file = -1;
+        }
     }
     for (int which = 0; which < HIERARCHIES; ++which) {
         if (!run.folders[which].empty()) {

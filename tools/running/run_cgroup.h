@@ -32,6 +32,11 @@ struct run_cgroup {
     std::string folders[4];      // one per hierarchy used; "" where none
     std::string joins[4];        // their cgroup.procs files
     unsigned long long cpu_start_usec = 0;
+    // The files read at every run, kept open: a cgroup serves many.
+    int cpu_file = -1;
+    int usage_file = -1;
+    int peak_file = -1;
+    int kills_file = -1;
 };
 
 // Makes a run's cgroups with the memory limit (0: none); false when there
@@ -60,9 +65,9 @@ memory_mark mark_memory(const run_cgroup& run);
 // memory's peak above the mark, and whether the memory controller killed.
 cgroup_usage usage_since(const run_cgroup& run, const memory_mark& mark);
 
-// Kills every process in it, waits until none is left, reads what it used,
-// and removes it.
-cgroup_usage end_run_cgroup(run_cgroup& run);
+// Kills every process in it, waits until none is left, reads what it used
+// since the marks, and removes it.
+cgroup_usage end_run_cgroup(run_cgroup& run, const memory_mark& mark = {});
 // Kills every process in every cgroup of this program and removes them:
 // an interruption's, and the janitor's when this program was killed.
 void end_all_cgroups(const std::string& folders);
