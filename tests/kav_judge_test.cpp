@@ -1,6 +1,7 @@
 // kav-judge as a setter and a contestant run it: the real binary, packages
 // that kav-package wrote, solutions written for the tests, in fresh folders.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -226,6 +227,32 @@ TEST(kav_judge, usage_errors)
     const program_result help = run_program(KAV_JUDGE, {"--help"}, set.folder.path());
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(holds(help.out, "It is no sandbox")) << help.out;
+}
+
+// A part of the test set that cannot be read is a usage error that names
+// it, never a judgement of the rest. Permission bits hold for every user but
+// root, so the locked folder is tried as the user nobody.
+TEST(kav_judge, a_test_set_that_cannot_be_read_is_a_usage_error)
+{
+    const small_set looped;
+    fs::create_directories(looped.folder.file("tests/more"));
+    fs::create_directory_symlink("loop", looped.folder.file("tests/more/loop"));
+    expect_diagnosed(run_program(KAV_JUDGE, {"tests", "x.cpp"}, looped.folder.path()),
+                     "kav-judge: cannot read the tests at tests/more/loop: Too many levels of "
+                     "symbolic links\ntry 'kav-judge --help'\n",
+                     2);
+
+    const small_set locked;
+    fs::create_directories(locked.folder.file("tests/locked"));
+    chmod(locked.folder.path().c_str(), 0755);
+    chmod(locked.folder.file("tests/locked").c_str(), 0);
+    run_options unprivileged;
+    unprivileged.unprivileged = true;
+    expect_diagnosed(
+        run_program(KAV_JUDGE, {"tests", "x.cpp"}, locked.folder.path(), unprivileged),
+        "kav-judge: cannot read the tests at tests/locked/kav.inp: Permission denied\ntry "
+        "'kav-judge --help'\n",
+        2);
 }
 
 // --io files and --io stdio insist on one place for the answer.

@@ -269,6 +269,9 @@ int main(int argc, char** argv)
         bad_argument("TESTS is not a folder: ", chosen.tests.c_str());
     }
     const test_folder tests = find_tests(chosen.tests);
+    if (!tests.unreadable.empty()) {
+        bad_argument("cannot read the tests at ", tests.unreadable.c_str());
+    }
     if (tests.tests.empty()) {
         bad_argument("no tests in ", chosen.tests.c_str());
     }

@@ -123,9 +123,8 @@ bool is_sample(const fs::path& relative)
 
 void find_files(const fs::path& root, test_folder& found)
 {
-    std::error_code error;
-    for (auto entry = fs::recursive_directory_iterator(root, error);
-         !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+    for (auto entry = fs::recursive_directory_iterator(root);
+         entry != fs::recursive_directory_iterator(); ++entry) {
         const fs::path& path = entry->path();
         if (entry->is_directory() && skipped_folder(path.filename().string())) {
             entry.disable_recursion_pending();
@@ -162,12 +161,18 @@ test_folder find_tests(const std::string& folder)
 {
     test_folder found;
     const fs::path root = folder;
-    read_limits(root, found);
-    if (fs::is_directory(root / "submissions")) {
-        found.submissions = (root / "submissions").string();
-    }
-    if (!find_cms_tests(root, found)) {
-        find_files(root, found);
+    // A link that loops or a folder that cannot be read would leave a hole
+    // in the set: the judgement would hold for part of it only.
+    try {
+        read_limits(root, found);
+        if (fs::is_directory(root / "submissions")) {
+            found.submissions = (root / "submissions").string();
+        }
+        if (!find_cms_tests(root, found)) {
+            find_files(root, found);
+        }
+    } catch (const fs::filesystem_error& error) {
+        found.unreadable = error.path1().string() + ": " + error.code().message();
     }
     return found;
 }

@@ -19,6 +19,7 @@ struct test_folder {
     double time_limit = 0;          // seconds; 0: the package sets none
     long long memory_limit = 0;     // MiB; 0: the package sets none
     std::string submissions;        // the package's submissions/, or ""
+    std::string unreadable;         // "PATH: reason" where the set cannot be read, or ""
 };
 
 // The tests under folder, in the judges' order.
