@@ -255,6 +255,74 @@ TEST(kav_judge, a_test_set_that_cannot_be_read_is_a_usage_error)
         2);
 }
 
+// A name as the report shows it, and the command it prints to shrink the
+// failing test: control bytes escaped, every word quoted as a shell needs.
+struct shown_name_case {
+    const char* name;
+    std::string test;      // the test's file name in tests/, without .in
+    std::string solution;  // the solution's file name
+    std::string shown;     // the test's name in the report
+    std::string command;   // the words after "kav-stress --shrink "
+};
+
+const shown_name_case SHOWN_NAMES[] = {
+    {"escape_sequence", "a\x1b[31mb", "wrong.py", "a\\x1b[31mb",
+     "$'tests/a\\x1b[31mb.in' wrong.py"},
+    {"newline", "c\nd", "wrong.py", "c\\nd", "$'tests/c\\nd.in' wrong.py"},
+    {"quote_and_space", "e f", "it's mine.py", "e f", "'tests/e f.in' 'it'\\''s mine.py'"},
+    {"leading_dash_and_dollar", "$HOME", "-wrong.py", "$HOME", "'tests/$HOME.in' ./-wrong.py"},
+    {"backslash_beside_a_control", "g\\\th", "wrong.py", "g\\\\th",
+     "$'tests/g\\\\\\th.in' wrong.py"},
+};
+
+void PrintTo(const shown_name_case& c, std::ostream* os) { *os << c.name; }
+
+class shown_names : public testing::TestWithParam<shown_name_case> {};
+
+TEST_P(shown_names, are_escaped_and_quoted)
+{
+    const shown_name_case& c = GetParam();
+    const temp_folder folder;
+    fs::create_directories(folder.file("tests"));
+    folder.write("tests/" + c.test + ".in", "5 1\n2\n");
+    folder.write(c.solution, "print('1 2')\n");
+    const program_result judged =
+        run_program(KAV_JUDGE, {"-v", "--", "tests", c.solution}, folder.path());
+    EXPECT_EQ(judged.status, 1) << judged.err;
+    EXPECT_TRUE(holds(judged.out, "\n  first failing test: " + c.shown + ": wrong answer: "))
+        << judged.out;
+    EXPECT_TRUE(holds(judged.out, "\n  " + c.shown + " ")) << judged.out;
+    const std::string lead = "  the smallest test that fails so: kav-stress --shrink ";
+    const std::size_t at = judged.out.find(lead);
+    ASSERT_NE(at, std::string::npos) << judged.out;
+    const std::size_t end = judged.out.find('\n', at);
+    const std::string words = judged.out.substr(at + lead.size(), end - at - lead.size());
+    EXPECT_EQ(words, c.command);
+    // The words stand for the paths, byte for byte, in a shell.
+    if (fs::exists("/bin/bash")) {
+        const std::string solution = c.solution[0] == '-' ? "./" + c.solution : c.solution;
+        EXPECT_EQ(run_program("/bin/bash", {"-c", "printf '%s|' " + words}, folder.path()).out,
+                  "tests/" + c.test + ".in|" + solution + "|");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(names, shown_names, testing::ValuesIn(SHOWN_NAMES),
+                         case_name<shown_name_case>);
+
+// A broken test's name is escaped too.
+TEST(kav_judge, a_broken_test_is_named_escaped)
+{
+    const temp_folder folder;
+    fs::create_directories(folder.file("tests"));
+    folder.write("tests/x\x1b]0;y.in", "5 1\n2\n");
+    folder.write("tests/x\x1b]0;y.ans", "0\n");
+    folder.write("never.py", "print('1 4')\n");
+    expect_diagnosed(
+        run_program(KAV_JUDGE, {"tests", "never.py"}, folder.path()),
+        "kav-judge: broken test x\\x1b]0;y: its answer gets ERROR: Wrong min 0. Have to be 1!\n",
+        3);
+}
+
 // --io files and --io stdio insist on one place for the answer.
 TEST(kav_judge, the_answer_where_io_says)
 {

@@ -25,6 +25,7 @@
 #include "judged_solution.h"
 #include "process_group.h"
 #include "run_options.h"
+#include "shown_text.h"
 #include "standard_streams.h"
 #include "test_run.h"
 #include "test_set.h"
@@ -197,7 +198,8 @@ struct progress_counts {
 
 void show_progress(const judged_solution& judged, const progress_counts& counts, std::size_t total)
 {
-    std::fprintf(stderr, "\r\x1b[K%s: test %zu of %zu", judged.shown_name.c_str(),
+    std::fprintf(stderr, "\r\x1b[K%s: test %zu of %zu",
+                 escaped_for_terminal(judged.shown_name).c_str(),
                  std::min(counts.done() + 1, total), total);
     for (int verdict = 0; verdict < 5; ++verdict) {
         if (counts.of[verdict] > 0) {
@@ -266,20 +268,21 @@ int main(int argc, char** argv)
     prepare_standard_streams();
     const options chosen = parse_options(argc, argv);
     if (!fs::is_directory(chosen.tests)) {
-        bad_argument("TESTS is not a folder: ", chosen.tests.c_str());
+        bad_argument("TESTS is not a folder: ", escaped_for_terminal(chosen.tests).c_str());
     }
     const test_folder tests = find_tests(chosen.tests);
     if (!tests.unreadable.empty()) {
-        bad_argument("cannot read the tests at ", tests.unreadable.c_str());
+        bad_argument("cannot read the tests at ", escaped_for_terminal(tests.unreadable).c_str());
     }
     if (tests.tests.empty()) {
-        bad_argument("no tests in ", chosen.tests.c_str());
+        bad_argument("no tests in ", escaped_for_terminal(chosen.tests).c_str());
     }
     const bool from_submissions = chosen.solutions.empty();
     const std::vector<std::string> paths =
         from_submissions ? package_submissions(tests.submissions) : chosen.solutions;
     if (paths.empty()) {
-        bad_argument("no SOLUTION given, and TESTS has no submissions/: ", chosen.tests.c_str());
+        bad_argument("no SOLUTION given, and TESTS has no submissions/: ",
+                     escaped_for_terminal(chosen.tests).c_str());
     }
     run_limits limits;
     limits.cpu_seconds = chosen.time_limit > 0  ? chosen.time_limit
@@ -303,8 +306,8 @@ int main(int argc, char** argv)
             checking.join();
         }
         if (broken) {
-            std::fprintf(stderr, "kav-judge: broken test %s: %s", broken->name.c_str(),
-                         broken->line.c_str());
+            std::fprintf(stderr, "kav-judge: broken test %s: %s",
+                         escaped_for_terminal(broken->name).c_str(), broken->line.c_str());
             remove_work_folder();
             std::exit(BROKEN_TEST);
         }
@@ -328,7 +331,8 @@ int main(int argc, char** argv)
         solutions.push_back(std::move(judged));
     }
     if (chosen.json != nullptr && !write_json(chosen.json, solutions, tests, limits)) {
-        std::fprintf(stderr, "kav-judge: cannot write %s\n", chosen.json);
+        std::fprintf(stderr, "kav-judge: cannot write %s\n",
+                     escaped_for_terminal(chosen.json).c_str());
         remove_work_folder();
         return 2;
     }
