@@ -271,6 +271,10 @@ const shown_name_case SHOWN_NAMES[] = {
     {"newline", "c\nd", "wrong.py", "c\\nd", "$'tests/c\\nd.in' wrong.py"},
     {"quote_and_space", "e f", "it's mine.py", "e f", "'tests/e f.in' 'it'\\''s mine.py'"},
     {"leading_dash_and_dollar", "$HOME", "-wrong.py", "$HOME", "'tests/$HOME.in' ./-wrong.py"},
+    {"utf8_as_it_is", "\xc3\xa9\xe2\x80\x98x", "wrong.py", "\xc3\xa9\xe2\x80\x98x",
+     "'tests/\xc3\xa9\xe2\x80\x98x.in' wrong.py"},
+    {"c1_control_and_bad_utf8", "i\xc2\x9bj\xff", "wrong.py", "i\\xc2\\x9bj\\xff",
+     "$'tests/i\\xc2\\x9bj\\xff.in' wrong.py"},
     {"backslash_beside_a_control", "g\\\th", "wrong.py", "g\\\\th",
      "$'tests/g\\\\\\th.in' wrong.py"},
 };
@@ -321,6 +325,35 @@ TEST(kav_judge, a_broken_test_is_named_escaped)
         run_program(KAV_JUDGE, {"tests", "never.py"}, folder.path()),
         "kav-judge: broken test x\\x1b]0;y: its answer gets ERROR: Wrong min 0. Have to be 1!\n",
         3);
+}
+
+// With --json -, standard output holds the JSON alone, and the report goes
+// to standard error; why a solution cannot run is in cannot_run.
+TEST(kav_judge, json_on_standard_output_alone)
+{
+    const small_set set;
+    set.folder.write("broken.cpp", "int main() { return x; }\n");
+    const program_result judged = run_program(
+        KAV_JUDGE, {"--json", "-", "tests", "missing.py", "broken.cpp"}, set.folder.path());
+    EXPECT_EQ(judged.status, 1);
+    const std::string counts = "\"counts\": {\"accepted\": 0, \"wrong_answer\": 0, \"time_limit\": "
+                               "0, \"run_time_error\": 0, \"output_limit\": 0}, "
+                               "\"first_failing_test\": null, \"tests\": []}";
+    const std::string missing =
+        "{\"time_limit_seconds\": 1.000, \"memory_limit_mib\": 256, \"tests\": 2, \"solutions\": "
+        "[\n  {\"solution\": \"missing.py\", \"expected\": \"accepted\", \"verdict\": "
+        "\"cannot_run\", \"as_expected\": false, \"cannot_run\": \"no such file\", " +
+        counts +
+        ",\n  {\"solution\": \"broken.cpp\", \"expected\": \"accepted\", \"verdict\": "
+        "\"compile_error\", \"as_expected\": false, \"cannot_run\": \"";
+    EXPECT_EQ(judged.out.substr(0, missing.size()), missing) << judged.out;
+    EXPECT_TRUE(holds(judged.out, "error")) << judged.out;
+    EXPECT_EQ(judged.out.substr(judged.out.size() - counts.size() - 4), counts + "\n]}\n");
+    EXPECT_EQ(judged.err.rfind("missing.py: cannot run: no such file\nbroken.cpp: compile error, "
+                               "not what is expected\n",
+                               0),
+              0U)
+        << judged.err;
 }
 
 // --io files and --io stdio insist on one place for the answer.

@@ -186,7 +186,7 @@ bool write_json(const std::string& path, const std::vector<judged_solution>& sol
                                                        : "compile_error");
         json += std::string(", \"as_expected\": ") + (as_expected(judged) ? "true" : "false");
         if (!runs) {
-            json += ", \"compile_error\": " +
+            json += ", \"cannot_run\": " +
                     json_string(judged.program.compile_error + judged.program.problem);
         }
         json += ", \"counts\": {";

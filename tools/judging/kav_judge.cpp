@@ -60,7 +60,8 @@ const char* const USAGE =
     "  -j, --jobs J        tests run at once (default: the cores; wall times are\n"
     "                      then shared)\n"
     "  -v, --verbose       a row for every test\n"
-    "      --json FILE     the same as JSON (FILE - for standard output)\n"
+    "      --json FILE     the same as JSON (FILE - for standard output, which then\n"
+    "                      holds the JSON alone: the report goes to standard error)\n"
     "  -h, --help          this text\n"
     "      --version       the version\n"
     "Exit status: 0 every solution got what is expected of it, 1 one did not, 2 a\n"
@@ -313,6 +314,10 @@ int main(int argc, char** argv)
         }
     };
 
+    // With the JSON on standard output, that is all it holds: the report
+    // goes to standard error.
+    std::FILE* const report =
+        chosen.json != nullptr && std::strcmp(chosen.json, "-") == 0 ? stderr : stdout;
     std::vector<judged_solution> solutions;
     bool all_as_expected = true;
     for (const std::string& path : paths) {
@@ -325,8 +330,8 @@ int main(int argc, char** argv)
             run_all(judged, tests, limits, chosen, work);
         }
         end_if_broken();
-        print_summary(stdout, judged, tests, limits, chosen.verbose);
-        std::fflush(stdout);
+        print_summary(report, judged, tests, limits, chosen.verbose);
+        std::fflush(report);
         all_as_expected = all_as_expected && as_expected(judged);
         solutions.push_back(std::move(judged));
     }

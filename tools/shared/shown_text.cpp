@@ -7,8 +7,9 @@
 
 namespace {
 
-// Whether the byte at text[at] is shown escaped, and its escape.
-bool escape_at(const std::string& text, std::size_t at, std::string& escape)
+// How the bytes at text[at] are shown: the length of the character there
+// when it is shown as it is, else 0, with the escape of its first byte.
+std::size_t shown_at(const std::string& text, std::size_t at, std::string& escape)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.c_str());
     const unsigned char byte = bytes[at];
@@ -16,32 +17,38 @@ bool escape_at(const std::string& text, std::size_t at, std::string& escape)
     // U+0080 to U+009F: the C1 controls, which some terminals obey too.
     const bool c1_control = sequence == 2 && byte == 0xC2 && bytes[at + 1] < 0xA0;
     if (sequence != 0 && !c1_control && byte >= 0x20 && byte != 0x7F) {
-        return false;
+        return sequence;
     }
     const char* named = byte == '\n'   ? "\\n"
                         : byte == '\t' ? "\\t"
                         : byte == '\r' ? "\\r"
                                        : nullptr;
-    if (named != nullptr) {
-        escape = named;
-        return true;
-    }
     char hex[8];
     std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-    escape = hex;
-    return true;
+    escape = named != nullptr ? named : hex;
+    return 0;
 }
 
-bool has_control_bytes(const std::string& text)
+// The text shown, with each character that is shown as it is passed
+// through keep (a ' or \\ in $'...' needs a backslash).
+template <class keeping> std::string shown(const std::string& text, keeping keep)
 {
+    std::string out;
     std::string escape;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (escape_at(text, at, escape)) {
-            return true;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = shown_at(text, at, escape);
+        if (length == 0) {
+            out += escape;
+            ++at;
+        } else {
+            keep(out, text.substr(at, length));
+            at += length;
         }
     }
-    return false;
+    return out;
 }
+
+void as_it_is(std::string& out, const std::string& character) { out += character; }
 
 // Bytes no shell gives a meaning to, in a word of their own.
 bool plain(const std::string& text)
@@ -53,19 +60,7 @@ bool plain(const std::string& text)
 
 }  // namespace
 
-std::string escaped_for_terminal(const std::string& text)
-{
-    std::string shown;
-    std::string escape;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (escape_at(text, at, escape)) {
-            shown += escape;
-        } else {
-            shown += text[at];
-        }
-    }
-    return shown;
-}
+std::string escaped_for_terminal(const std::string& text) { return shown(text, as_it_is); }
 
 std::string shell_word(const std::string& text)
 {
@@ -73,18 +68,16 @@ std::string shell_word(const std::string& text)
     if (plain(word)) {
         return word;
     }
-    if (has_control_bytes(word)) {
+    if (escaped_for_terminal(word) != word) {
         // Dollar-single-quotes (POSIX.1-2024, bash, zsh, ksh): the escapes
         // stand for the bytes, and the terminal sees none of them.
-        std::string quoted = "$'";
-        std::string escape;
-        for (std::size_t at = 0; at < word.size(); ++at) {
-            const char c = word[at];
-            quoted += escape_at(word, at, escape) ? escape
-                      : c == '\'' || c == '\\'    ? std::string("\\") + c
-                                                  : std::string(1, c);
-        }
-        return quoted + "'";
+        return "$'" +
+               shown(word,
+                     [](std::string& out, const std::string& character) {
+                         out +=
+                             character == "'" || character == "\\" ? "\\" + character : character;
+                     }) +
+               "'";
     }
     std::string quoted = "'";
     for (const char c : word) {
