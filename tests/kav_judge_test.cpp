@@ -78,6 +78,85 @@ TEST(kav_judge, every_layout_with_the_package_submissions)
     }
 }
 
+// The names of the tests a JSON report holds, one a line.
+std::string test_names(const std::string& json)
+{
+    std::string names;
+    const std::string key = "{\"name\": \"";
+    for (std::size_t at = json.find(key); at != std::string::npos; at = json.find(key, at + 1)) {
+        const std::size_t start = at + key.size();
+        names += json.substr(start, json.find('"', start) - start) + "\n";
+    }
+    return names;
+}
+
+// A part of a package, given as a folder, as test files or picked by name,
+// is judged with the package's limits and named from its root.
+struct package_part_case {
+    const char* name;
+    std::string folder;  // where kav-judge starts, in the package's parent
+    std::vector<std::string> tests;
+    std::string limits;  // the JSON's first line up to its test count
+    std::string names;
+};
+
+const std::string PACKAGE_LIMITS =
+    "{\"time_limit_seconds\": 2.000, \"memory_limit_mib\": 512, \"tests\": ";
+const std::string SAMPLE_NAMES = "data/sample/01_worked_example\ndata/sample/02_no_marks\n"
+                                 "data/sample/03_marked_run_before_the_goal\n"
+                                 "data/sample/04_no_stops_needed\n";
+const package_part_case PACKAGE_PARTS[] = {
+    {"a_folder", ".", {"kav/data/sample"}, PACKAGE_LIMITS + "4", SAMPLE_NAMES},
+    {"a_folder_from_within", "kav/data/secret", {"../sample"}, PACKAGE_LIMITS + "4", SAMPLE_NAMES},
+    {"test_files_samples_first",
+     "kav/data",
+     {"secret/03_small_n1_marks_1.in", "sample/02_no_marks.in"},
+     PACKAGE_LIMITS + "2",
+     "data/sample/02_no_marks\ndata/secret/03_small_n1_marks_1\n"},
+    {"picked_by_name",
+     ".",
+     {"--tests", "*largest*", "--tests", "*/01_*", "kav"},
+     PACKAGE_LIMITS + "5",
+     "data/sample/01_worked_example\ndata/secret/01_small_n0_marks_none\n"
+     "data/secret/56_largest_every_position_marked\n"
+     "data/secret/57_largest_half_marked\ndata/secret/58_largest_none_marked\n"},
+    {"a_cms_input",
+     ".",
+     {"cms/input/input0.txt"},
+     "{\"time_limit_seconds\": 3.000, \"memory_limit_mib\": 256, \"tests\": 1",
+     "input0\n"},
+};
+
+void PrintTo(const package_part_case& c, std::ostream* os) { *os << c.name; }
+
+class package_parts : public testing::TestWithParam<package_part_case> {};
+
+TEST_P(package_parts, keep_the_package_limits_and_names)
+{
+    const package_part_case& c = GetParam();
+    static const temp_folder folder;
+    static const bool made =
+        run_program(KAV_PACKAGE, {"--time-limit", "2", "--memory-limit", "512", "kav"},
+                    folder.path())
+                .status == 0 &&
+        run_program(KAV_PACKAGE, {"--layout", "cms", "--time-limit", "3", "cms"}, folder.path())
+                .status == 0;
+    ASSERT_TRUE(made);
+    const std::string silent = folder.file("silent.sh");
+    folder.write("silent.sh", "#!/bin/sh\n");
+    fs::permissions(silent, fs::perms::owner_all);
+    std::vector<std::string> args = {"--json", "-"};
+    args.insert(args.end(), c.tests.begin(), c.tests.end());
+    args.push_back(silent);
+    const program_result judged = run_program(KAV_JUDGE, args, folder.file(c.folder));
+    EXPECT_EQ(judged.status, 1) << judged.err;
+    EXPECT_EQ(judged.out.substr(0, c.limits.size()), c.limits) << judged.out;
+    EXPECT_EQ(test_names(judged.out), c.names);
+}
+
+INSTANTIATE_TEST_SUITE_P(parts, package_parts, testing::ValuesIn(PACKAGE_PARTS),
+                         case_name<package_part_case>);
+
 // The accepted solution in wrong_answer/ is not what that folder expects.
 TEST(kav_judge, a_solution_in_the_wrong_folder_fails_the_set)
 {

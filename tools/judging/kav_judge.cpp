@@ -35,12 +35,17 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const USAGE =
-    "usage: kav-judge [OPTIONS] TESTS [SOLUTION...]\n"
+    "usage: kav-judge [OPTIONS] TESTS [TEST.in...] [SOLUTION...]\n"
     "Runs each SOLUTION on every test in TESTS, with a judge's limits, and judges\n"
     "each answer as kav-check does. TESTS is a folder that kav-package wrote, in any\n"
     "layout, or any folder of .in files (each beside its .ans) or of folders that\n"
-    "hold kav.inp (and kav.out); samples first, then by name. A test's own answer\n"
-    "is judged first: one that is not accepted is a broken test (exit status 3).\n"
+    "hold kav.inp (and kav.out), or a single test file (NAME.in, kav.inp, CMS's\n"
+    "inputI.txt); every .in file right after it is a test too, and the first\n"
+    "argument that is not one is the first SOLUTION. A folder or a test inside a\n"
+    "package (the nearest folder above with problem.yaml, .timelimit or task.yaml)\n"
+    "is judged with the package's limits, layout and submissions, and named from\n"
+    "its root. Samples first, then by name. A test's own answer is judged first:\n"
+    "one that is not accepted is a broken test (exit status 3).\n"
     "SOLUTION: a C++ source (.cpp, .cc, .cxx: compiled with $CXX, else c++), a C\n"
     "source (.c: $CC, else cc), a Python file (.py: python3), or an executable.\n"
     "Without one, every program in TESTS/submissions/, each held to its folder:\n"
@@ -59,6 +64,8 @@ const char* const USAGE =
     "                      standard output)\n"
     "  -j, --jobs J        tests run at once (default: the cores; wall times are\n"
     "                      then shared)\n"
+    "      --tests GLOB    only the tests whose name matches GLOB (fnmatch: * and ?\n"
+    "                      match / too); may be given again, for any of them\n"
     "  -v, --verbose       a row for every test\n"
     "      --json FILE     the same as JSON (FILE - for standard output, which then\n"
     "                      holds the JSON alone: the report goes to standard error)\n"
@@ -79,19 +86,21 @@ struct options {
     unsigned jobs = 0;
     bool verbose = false;
     const char* json = nullptr;
-    std::string tests;
+    std::vector<std::string> tests;
+    std::vector<std::string> test_patterns;  // --tests GLOB, each
     std::vector<std::string> solutions;
 };
 
 options parse_options(int argc, char** argv)
 {
-    enum : int { TIME_LIMIT = 0x200, MEMORY_LIMIT, IO, JSON };
+    enum : int { TIME_LIMIT = 0x200, MEMORY_LIMIT, IO, JSON, TESTS };
     const option long_options[] = {{"time-limit", required_argument, nullptr, TIME_LIMIT},
                                    {"memory-limit", required_argument, nullptr, MEMORY_LIMIT},
                                    {"io", required_argument, nullptr, IO},
                                    {"jobs", required_argument, nullptr, 'j'},
                                    {"verbose", no_argument, nullptr, 'v'},
                                    {"json", required_argument, nullptr, JSON},
+                                   {"tests", required_argument, nullptr, TESTS},
                                    {"help", no_argument, nullptr, 'h'},
                                    {"version", no_argument, nullptr, VERSION_OPTION},
                                    {nullptr, 0, nullptr, 0}};
@@ -122,6 +131,9 @@ options parse_options(int argc, char** argv)
         case JSON:
             chosen.json = optarg;
             break;
+        case TESTS:
+            chosen.test_patterns.emplace_back(optarg);
+            break;
         default:
             bad_option(given, argv);
         }
@@ -129,8 +141,13 @@ options parse_options(int argc, char** argv)
     if (optind == argc) {
         bad_argument("TESTS is required");
     }
-    chosen.tests = argv[optind];
-    chosen.solutions.assign(argv + optind + 1, argv + argc);
+    // TESTS: the first argument, and every .in file right after it.
+    int first_solution = optind + 1;
+    while (first_solution < argc && fs::path(argv[first_solution]).extension() == ".in") {
+        ++first_solution;
+    }
+    chosen.tests.assign(argv + optind, argv + first_solution);
+    chosen.solutions.assign(argv + first_solution, argv + argc);
     if (chosen.jobs == 0) {
         chosen.jobs = default_jobs();
     }
@@ -268,30 +285,27 @@ int main(int argc, char** argv)
     end_processes_on_signals();
     prepare_standard_streams();
     const options chosen = parse_options(argc, argv);
-    if (!fs::is_directory(chosen.tests)) {
-        bad_argument("TESTS is not a folder: ", escaped_for_terminal(chosen.tests).c_str());
-    }
-    const test_folder tests = find_tests(chosen.tests);
+    const test_folder tests = find_tests(chosen.tests, chosen.test_patterns);
     if (!tests.unreadable.empty()) {
         bad_argument("cannot read the tests at ", escaped_for_terminal(tests.unreadable).c_str());
     }
-    if (tests.tests.empty()) {
-        bad_argument("no tests in ", escaped_for_terminal(chosen.tests).c_str());
+    if (!tests.problem.empty()) {
+        bad_argument(escaped_for_terminal(tests.problem).c_str());
     }
     const bool from_submissions = chosen.solutions.empty();
     const std::vector<std::string> paths =
         from_submissions ? package_submissions(tests.submissions) : chosen.solutions;
     if (paths.empty()) {
         bad_argument("no SOLUTION given, and TESTS has no submissions/: ",
-                     escaped_for_terminal(chosen.tests).c_str());
+                     escaped_for_terminal(chosen.tests[0]).c_str());
     }
     run_limits limits;
-    limits.cpu_seconds = chosen.time_limit > 0  ? chosen.time_limit
-                         : tests.time_limit > 0 ? tests.time_limit
-                                                : 1;
-    limits.memory_mib = chosen.memory_limit > 0  ? chosen.memory_limit
-                        : tests.memory_limit > 0 ? tests.memory_limit
-                                                 : 256;
+    limits.cpu_seconds = chosen.time_limit > 0          ? chosen.time_limit
+                         : tests.package.time_limit > 0 ? tests.package.time_limit
+                                                        : 1;
+    limits.memory_mib = chosen.memory_limit > 0          ? chosen.memory_limit
+                        : tests.package.memory_limit > 0 ? tests.package.memory_limit
+                                                         : 256;
     limits.output_mib = OUTPUT_LIMIT_MIB;
     const std::string& work = work_folder("kav-judge");
     if (work.empty()) {
