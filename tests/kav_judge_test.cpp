@@ -157,6 +157,40 @@ TEST_P(package_parts, keep_the_package_limits_and_names)
 INSTANTIATE_TEST_SUITE_P(parts, package_parts, testing::ValuesIn(PACKAGE_PARTS),
                          case_name<package_part_case>);
 
+// The package's output validator flag reject_trailing_output, where each
+// Kattis layout keeps it, rejects an answer that goes on after its last
+// stop as the package's validator does; without the flag it is accepted.
+TEST(kav_judge, the_package_validator_flags_hold)
+{
+    const temp_folder folder;
+    folder.write("trailing.py", "import sys\nsys.stdin.readline()\nprint('1 3 4')\n");
+    const std::string sample = "/data/sample/01_worked_example.in";
+    for (const std::vector<std::string>& layout : std::vector<std::vector<std::string>>{
+             {"--layout", "kattis"}, {"--layout", "kattis-2025"}}) {
+        SCOPED_TRACE(layout[1]);
+        for (const bool flag : {true, false}) {
+            const std::string package = layout[1] + (flag ? "-strict" : "");
+            std::vector<std::string> args = layout;
+            if (flag) {
+                args.push_back("--reject-trailing-output");
+            }
+            args.push_back(package);
+            ASSERT_EQ(run_program(KAV_PACKAGE, args, folder.path()).status, 0);
+            const program_result judged =
+                run_program(KAV_JUDGE, {package + sample, "trailing.py"}, folder.path());
+            EXPECT_EQ(judged.status, flag ? 1 : 0) << judged.out;
+            EXPECT_EQ(holds(judged.out,
+                            "  first failing test: data/sample/01_worked_example: wrong answer: "
+                            "ERROR: Output after the last stop! (after 1 stop: \"4\" at line 1, "
+                            "column 5)\n    The answer goes on after its 1 stop: it holds \"4\" "
+                            "there, at line 1, column 5.\n    Nothing but whitespace may follow "
+                            "the last stop.\n"),
+                      flag)
+                << judged.out;
+        }
+    }
+}
+
 // The accepted solution in wrong_answer/ is not what that folder expects.
 TEST(kav_judge, a_solution_in_the_wrong_folder_fails_the_set)
 {

@@ -29,6 +29,7 @@
 #include "standard_streams.h"
 #include "test_run.h"
 #include "test_set.h"
+#include "trailing_output.h"
 
 namespace fs = std::filesystem;
 
@@ -246,7 +247,8 @@ void run_all(judged_solution& judged, const test_folder& tests, const run_limits
             auto [index, run] = std::move(to_judge.front());
             to_judge.pop_front();
             hold.unlock();
-            judged.results[index] = judge_run(run);
+            judged.results[index] =
+                judge_run_with_flags(run, tests.tests[index].reject_trailing_output);
             ++counts.of[static_cast<int>(judged.results[index].verdict)];
         }
     });
