@@ -469,6 +469,120 @@ TEST(kav_judge, json_on_standard_output_alone)
         << judged.err;
 }
 
+// A package of the 2025-09 format with three tests, one a group's, and
+// submissions.yaml; each submission a script that answers each test its
+// own way.
+struct package_2025 {
+    temp_folder folder;
+    package_2025()
+    {
+        fs::create_directories(folder.file("pkg/data/secret/group1"));
+        fs::create_directories(folder.file("pkg/data/sample"));
+        fs::create_directories(folder.file("pkg/submissions"));
+        folder.write("pkg/problem.yaml", "problem_format_version: 2025-09\nname: Kav\n"
+                                         "limits:\n  time_limit: 0.3\n");
+        folder.write("pkg/data/sample/1.in", "5 1\n2\n");
+        folder.write("pkg/data/sample/1.ans", "1\n3\n");
+        folder.write("pkg/data/secret/2.in", "8 0\n");
+        folder.write("pkg/data/secret/2.ans", "2\n4\n8\n");
+        folder.write("pkg/data/secret/group1/3.in", "3 0\n");
+        folder.write("pkg/data/secret/group1/3.ans", "0\n");
+        folder.write("pkg/submissions/submissions.yaml",
+                     "# Wrong answers with a message of their own, none in group1.\n"
+                     "mixed/*.sh:\n  permitted: [AC, WA]\n  required: [WA]\n"
+                     "  message: \"Too long step\"\n  secret/group1:\n    permitted: [AC]\n"
+                     "slow/*:\n  use_for_time_limit: lower\n");
+    }
+    // A script that answers the tests of N 5, 8 and 3 as given (the right
+    // answer where a test is not named).
+    std::string write(const std::string& relative, const std::string& on_5, const std::string& on_8,
+                      const std::string& on_3) const
+    {
+        const std::string path = "pkg/submissions/" + relative;
+        fs::create_directories(fs::path(folder.file(path)).parent_path());
+        folder.write(path, "#!/bin/sh\nread n m\ncase $n in\n5) " +
+                               (on_5.empty() ? "echo 1 4" : on_5) + ";;\n8) " +
+                               (on_8.empty() ? "echo 2 4 8" : on_8) + ";;\n3) " +
+                               (on_3.empty() ? "echo 0" : on_3) + ";;\nesac\n");
+        fs::permissions(folder.file(path), fs::perms::owner_all);
+        return path;
+    }
+};
+
+struct expectation_case {
+    const char* name;
+    std::string submission;
+    std::string on_5, on_8, on_3;
+    int status;
+    std::string report;  // how the report starts
+};
+
+const std::string SPINS = "while :; do :; done";
+const std::string WRONG_STEP = "echo 2 2 8";  // Too long step number 2
+// clang-format off
+const expectation_case EXPECTATIONS[] = {
+    {"accepted", "accepted/right.sh", "", "", "", 0, "accepted/right.sh: accepted, as expected\n"},
+    {"accepted_but_not", "accepted/wa.sh", "", WRONG_STEP, "", 1,
+     "accepted/wa.sh: wrong answer, not as expected\n  not as expected: accepted/: only AC; a margin below the time limit: got AC, WA\n"},
+    {"use_for_time_limit_lower", "slow/spins.sh", "", "", SPINS, 1,
+     "slow/spins.sh: time limit, not as expected\n  not as expected: submissions.yaml: slow/*: a margin below the time limit: got AC, TLE; its slowest test "},
+    {"wrong_answer_after_others", "wrong_answer/late.sh", "", WRONG_STEP, "", 0, "wrong_answer/late.sh: wrong answer, as expected\n"},
+    {"wrong_answer_with_a_time_limit", "wrong_answer/slow.sh", SPINS, WRONG_STEP, "", 1,
+     "wrong_answer/slow.sh: time limit, not as expected\n  not as expected: wrong_answer/: only AC, WA; at least one WA: got AC, TLE, WA\n"},
+    {"time_limit_exceeded", "time_limit_exceeded/spins.sh", "", SPINS, "", 0, "time_limit_exceeded/spins.sh: time limit, as expected\n"},
+    {"run_time_error", "run_time_error/exits.sh", "", "", "exit 1", 0, "run_time_error/exits.sh: run-time error, as expected\n"},
+    {"run_time_error_that_passes", "run_time_error/right.sh", "", "", "", 1,
+     "run_time_error/right.sh: accepted, not as expected\n  not as expected: run_time_error/: only AC, RTE; at least one RTE: got AC\n"},
+    {"brute_force", "brute_force/spins.sh", "", "", SPINS, 0, "brute_force/spins.sh: time limit, as expected\n"},
+    {"brute_force_with_a_wrong_answer", "brute_force/wa.sh", "", WRONG_STEP, SPINS, 1,
+     "brute_force/wa.sh: wrong answer, not as expected\n  not as expected: brute_force/: only AC, TLE, RTE; at least one TLE or RTE: got AC, TLE, WA\n"},
+    {"rejected", "rejected/exits.sh", "exit 3", "", "", 0, "rejected/exits.sh: run-time error, as expected\n"},
+    {"submissions_yaml_message_and_group", "mixed/step.sh", "", WRONG_STEP, "", 0, "mixed/step.sh: wrong answer, as expected\n"},
+    {"submissions_yaml_message_missing", "mixed/count.sh", "echo 0", "", "", 1,
+     "mixed/count.sh: wrong answer, not as expected\n  not as expected: submissions.yaml: mixed/*.sh: only AC, WA; at least one WA; the message \"Too long step\": got AC, WA\n"},
+    {"submissions_yaml_group", "mixed/group.sh", "", WRONG_STEP, "echo 1 2", 1,
+     "mixed/group.sh: wrong answer, not as expected\n  not as expected: submissions.yaml: mixed/*.sh in secret/group1: only AC: got WA\n"},
+    {"unknown_folder", "other/right.sh", "", "", "", 1,
+     "other/right.sh: accepted, but nothing is expected of it: its folder is none the judges know, and no entry of submissions.yaml names it\n"},
+};
+// clang-format on
+
+void PrintTo(const expectation_case& c, std::ostream* os) { *os << c.name; }
+
+class expectations_2025 : public testing::TestWithParam<expectation_case> {};
+
+TEST_P(expectations_2025, hold_over_the_set_of_verdicts)
+{
+    const expectation_case& c = GetParam();
+    const package_2025 package;
+    const std::string path = package.write(c.submission, c.on_5, c.on_8, c.on_3);
+    const program_result judged = run_program(KAV_JUDGE, {"pkg"}, package.folder.path());
+    EXPECT_EQ(judged.status, c.status) << judged.out << judged.err;
+    EXPECT_EQ(judged.out.substr(0, c.report.size()), c.report) << judged.out;
+    // Named on the command line, it is held to the same.
+    EXPECT_EQ(run_program(KAV_JUDGE, {"pkg", path}, package.folder.path()).status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(submissions, expectations_2025, testing::ValuesIn(EXPECTATIONS),
+                         case_name<expectation_case>);
+
+// A submission that cannot run fails the set, in whatever folder it stands,
+// in the legacy formats too: never a pass in silence.
+TEST(kav_judge, a_compile_error_in_an_unknown_folder_fails)
+{
+    for (const char* format : {"problem_format_version: 2025-09\n", "name: Kav\n"}) {
+        const package_2025 package;
+        package.folder.write("pkg/problem.yaml", format);
+        fs::create_directories(package.folder.file("pkg/submissions/other"));
+        package.folder.write("pkg/submissions/other/broken.cpp", "int main() { return x; }\n");
+        const program_result judged = run_program(KAV_JUDGE, {"pkg"}, package.folder.path());
+        EXPECT_EQ(judged.status, 1) << format;
+        EXPECT_EQ(judged.out.rfind("other/broken.cpp: compile error, not what is expected\n", 0),
+                  0U)
+            << judged.out;
+    }
+}
+
 // --io files and --io stdio insist on one place for the answer.
 TEST(kav_judge, the_answer_where_io_says)
 {

@@ -106,16 +106,25 @@ void print_summary(std::FILE* out, const judged_solution& judged, const test_fol
         return;
     }
     if (judged.program.command.empty()) {
-        std::fprintf(out, "%s: compile error%s\n", name,
-                     judged.expects_something ? ", not what is expected" : "");
+        std::fprintf(out, "%s: compile error, not what is expected\n", name);
         print_indented(out, judged.program.compile_error, "    ");
         return;
     }
     const test_verdict got = overall_verdict(judged);
     if (!judged.expects_something) {
-        std::fprintf(out, "%s: %s\n", name, verdict_words(got));
+        // A folder no judge knows is never passed in silence.
+        std::fprintf(out,
+                     "%s: %s, but nothing is expected of it: its folder is none the judges "
+                     "know%s\n",
+                     name, verdict_words(got),
+                     judged.by_rules ? ", and no entry of submissions.yaml names it" : "");
     } else if (as_expected(judged)) {
         std::fprintf(out, "%s: %s, as expected\n", name, verdict_words(got));
+    } else if (judged.by_rules) {
+        std::fprintf(out, "%s: %s, not as expected\n", name, verdict_words(got));
+        for (const std::string& broken : judged.broken) {
+            std::fprintf(out, "  not as expected: %s\n", escaped_for_terminal(broken).c_str());
+        }
     } else {
         std::fprintf(out, "%s: %s, but %s is expected\n", name, verdict_words(got),
                      expected_words(judged).c_str());
@@ -178,13 +187,21 @@ bool write_json(const std::string& path, const std::vector<judged_solution>& sol
         json += s == 0 ? "\n  " : ",\n  ";
         json += "{\"solution\": " + json_string(judged.shown_name);
         json += ", \"expected\": " +
-                (judged.expects_something
-                     ? json_string(judged.expected ? verdict_name(*judged.expected) : "accepted")
-                     : std::string("null"));
+                (!judged.expects_something ? std::string("null")
+                 : judged.by_rules
+                     ? json_string(rules_in_words(judged.rules))
+                     : json_string(judged.expected ? verdict_name(*judged.expected) : "accepted"));
         json += ", \"verdict\": " + json_string(!judged.program.problem.empty() ? "cannot_run"
                                                 : runs ? verdict_name(overall_verdict(judged))
                                                        : "compile_error");
         json += std::string(", \"as_expected\": ") + (as_expected(judged) ? "true" : "false");
+        if (judged.by_rules) {
+            json += ", \"broken_rules\": [";
+            for (std::size_t i = 0; i < judged.broken.size(); ++i) {
+                json += (i == 0 ? "" : ", ") + json_string(judged.broken[i]);
+            }
+            json += "]";
+        }
         if (!runs) {
             json += ", \"cannot_run\": " +
                     json_string(judged.program.compile_error + judged.program.problem);

@@ -50,8 +50,12 @@ const char* const USAGE =
     "SOLUTION: a C++ source (.cpp, .cc, .cxx: compiled with $CXX, else c++), a C\n"
     "source (.c: $CC, else cc), a Python file (.py: python3), or an executable.\n"
     "Without one, every program in TESTS/submissions/, each held to its folder:\n"
-    "accepted/ must pass every test, wrong_answer/, time_limit_exceeded/ and\n"
-    "run_time_error/ must fail first in that way. Each test runs in a fresh folder\n"
+    "in the legacy layouts the first failing test decides (accepted/ must pass every\n"
+    "test, wrong_answer/, time_limit_exceeded/ and run_time_error/ must fail first\n"
+    "in that way); in a 2025-09 package the set of verdicts over all tests, by its\n"
+    "folder (accepted, rejected, wrong_answer, time_limit_exceeded, run_time_error,\n"
+    "brute_force) and submissions/submissions.yaml. A submission in any other\n"
+    "folder, or one that cannot run, fails the run. Each test runs in a fresh folder\n"
     "that holds kav.inp, with the instance on standard input too; the answer is\n"
     "kav.out when the program made it, else its standard output.\n"
     "It is no sandbox: the solutions run as the user who starts kav-judge, and\n"
@@ -172,6 +176,18 @@ std::vector<std::string> package_submissions(const std::string& folder)
     }
     std::sort(found.begin(), found.end());
     return found;
+}
+
+// The path of path within folder ("accepted/kav.cpp"), or "" when it lies
+// outside it.
+std::string path_in(const std::string& path, const std::string& folder)
+{
+    if (folder.empty()) {
+        return "";
+    }
+    const fs::path relative =
+        fs::weakly_canonical(path).lexically_relative(fs::weakly_canonical(folder));
+    return relative.empty() || *relative.begin() == ".." ? "" : relative.string();
 }
 
 // The first broken test: one whose own answer is not accepted, or whose
@@ -334,6 +350,8 @@ int main(int argc, char** argv)
     // goes to standard error.
     std::FILE* const report =
         chosen.json != nullptr && std::strcmp(chosen.json, "-") == 0 ? stderr : stdout;
+    const yaml_node submissions_yaml =
+        read_yaml_file((fs::path(tests.submissions) / "submissions.yaml").string());
     std::vector<judged_solution> solutions;
     bool all_as_expected = true;
     for (const std::string& path : paths) {
@@ -341,10 +359,16 @@ int main(int argc, char** argv)
         judged.program = prepare_solution(path, work);
         judged.shown_name =
             from_submissions ? fs::relative(path, tests.submissions).string() : path;
-        expect_of_folder(judged, from_submissions);
+        const std::string in_submissions = path_in(path, tests.submissions);
+        if (tests.package.format_2025 && !in_submissions.empty()) {
+            expect_by_rules(judged, in_submissions, submissions_yaml);
+        } else {
+            expect_of_folder(judged, from_submissions);
+        }
         if (!judged.program.command.empty()) {
             run_all(judged, tests, limits, chosen, work);
         }
+        check_rules(judged, tests, limits.cpu_seconds);
         end_if_broken();
         print_summary(report, judged, tests, limits, chosen.verbose);
         std::fflush(report);
