@@ -583,6 +583,76 @@ TEST(kav_judge, a_compile_error_in_an_unknown_folder_fails)
     }
 }
 
+// A submission that is a folder is found and named, never passed over: what
+// in it cannot be run, or, until the runner builds several files, that it
+// cannot be built yet.
+struct folder_case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string problem;
+};
+
+const std::string ROUTE_MAIN = "#include \"route.h\"\nint main() { return answer(); }\n";
+const std::string ROUTE_SOURCE =
+    "#include <cstdio>\n#include \"route.h\"\nint answer() { int n, m; if (std::scanf(\"%d %d\", "
+    "&n, &m) != 2) return 2; std::puts(n == 5 ? \"1 4\" : n == 8 ? \"2 4 8\" : \"0\"); return 0; "
+    "}\n";
+const folder_case FOLDERS[] = {
+    {"cpp_sources",
+     {{"main.cpp", ROUTE_MAIN}, {"route.cpp", ROUTE_SOURCE}, {"route.h", "int answer();\n"}},
+     "a folder of C++ sources, which kav-judge cannot build yet"},
+    {"python_without_a_main",
+     {{"a.py", "x = 1\n"}, {"b.py", "y = 2\n"}},
+     "no main file among its Python files: name it main.py"},
+    {"languages_mixed",
+     {{"a.c", "int f;\n"}, {"b.cpp", "int main() {}\n"}},
+     "b.cpp is C++, beside C sources"},
+    {"a_stray_file",
+     {{"main.cpp", "int main() {}\n"}, {"notes.txt", "\n"}},
+     "notes.txt is no C, C++ or Python source or header"},
+    {"headers_only", {{"route.h", "int answer();\n"}}, "no C, C++ or Python source in it"},
+};
+
+void PrintTo(const folder_case& c, std::ostream* os) { *os << c.name; }
+
+class submission_folders : public testing::TestWithParam<folder_case> {};
+
+TEST_P(submission_folders, are_named_with_what_stops_them)
+{
+    const folder_case& c = GetParam();
+    const package_2025 package;
+    fs::create_directories(package.folder.file("pkg/submissions/accepted/multi"));
+    for (const auto& [file, text] : c.files) {
+        package.folder.write("pkg/submissions/accepted/multi/" + file, text);
+    }
+    expect_printed(run_program(KAV_JUDGE, {"pkg"}, package.folder.path()),
+                   "accepted/multi: cannot run: " + c.problem + "\n", 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(folders, submission_folders, testing::ValuesIn(FOLDERS),
+                         case_name<folder_case>);
+
+// Once the runner compiles a folder's sources together (and runs a Python
+// folder's main file), a folder submission is judged as a file is.
+TEST(kav_judge, DISABLED_a_folder_of_sources_runs_as_one_program)
+{
+    const package_2025 package;
+    fs::create_directories(package.folder.file("pkg/submissions/accepted/multi"));
+    package.folder.write("pkg/submissions/accepted/multi/main.cpp", ROUTE_MAIN);
+    package.folder.write("pkg/submissions/accepted/multi/route.cpp", ROUTE_SOURCE);
+    package.folder.write("pkg/submissions/accepted/multi/route.h", "int answer();\n");
+    fs::create_directories(package.folder.file("pkg/submissions/accepted/py"));
+    package.folder.write("pkg/submissions/accepted/py/route.py",
+                         "def answer(n):\n    return {5: '1 4', 8: '2 4 8'}.get(n, '0')\n");
+    package.folder.write("pkg/submissions/accepted/py/solve.py",
+                         "import route\nif __name__ == '__main__':\n"
+                         "    print(route.answer(int(input().split()[0])))\n");
+    const program_result judged = run_program(KAV_JUDGE, {"pkg"}, package.folder.path());
+    EXPECT_EQ(judged.status, 0) << judged.out;
+    EXPECT_TRUE(holds(judged.out, "accepted/multi: accepted, as expected\n")) << judged.out;
+    EXPECT_TRUE(holds(judged.out, "accepted/py: accepted, as expected\n")) << judged.out;
+}
+
 // --io files and --io stdio insist on one place for the answer.
 TEST(kav_judge, the_answer_where_io_says)
 {

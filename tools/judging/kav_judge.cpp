@@ -27,6 +27,7 @@
 #include "run_options.h"
 #include "shown_text.h"
 #include "standard_streams.h"
+#include "submission_folder.h"
 #include "test_run.h"
 #include "test_set.h"
 #include "trailing_output.h"
@@ -168,14 +169,29 @@ std::vector<std::string> package_submissions(const std::string& folder)
         if (!group.is_directory()) {
             continue;
         }
+        // A submission is a file or a folder of files.
         for (const auto& entry : fs::directory_iterator(group.path(), error)) {
-            if (entry.is_regular_file()) {
+            if (entry.is_regular_file() || entry.is_directory()) {
                 found.push_back(entry.path().string());
             }
         }
     }
     std::sort(found.begin(), found.end());
     return found;
+}
+
+// A submission that is a folder: its sources are found here, but the
+// runner compiles one file only, so it cannot run yet; said so, never
+// passed over.
+solution prepare_folder(const std::string& path)
+{
+    const submission_folder folder = sources_of_folder(path);
+    solution prepared{path, {}, "", folder.problem};
+    if (prepared.problem.empty()) {
+        prepared.problem = std::string("a folder of ") + language_name(folder.language) +
+                           " sources, which kav-judge cannot build yet";
+    }
+    return prepared;
 }
 
 // The path of path within folder ("accepted/kav.cpp"), or "" when it lies
@@ -356,7 +372,8 @@ int main(int argc, char** argv)
     bool all_as_expected = true;
     for (const std::string& path : paths) {
         judged_solution judged;
-        judged.program = prepare_solution(path, work);
+        judged.program =
+            fs::is_directory(path) ? prepare_folder(path) : prepare_solution(path, work);
         judged.shown_name =
             from_submissions ? fs::relative(path, tests.submissions).string() : path;
         const std::string in_submissions = path_in(path, tests.submissions);
