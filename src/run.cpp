@@ -56,12 +56,16 @@ std::int32_t judge_answer(input_file& answer_file, std::int32_t n)
     return s;
 }
 
-void run_checker(const char* instance_path, const char* answer_path)
+void run_checker(const char* instance_path, const char* answer_path, bool reject_trailing_output)
 {
     const std::int32_t n = prepare_instance(kav_inp, instance_path);
     // Opened only now: a broken test never gets as far as the answer.
     open_answer(kav_out, answer_path, answer_buffer_beside_tables(n));
-    accept(judge_answer(kav_out, n));
+    const std::int32_t s = judge_answer(kav_out, n);
+    if (reject_trailing_output && !only_whitespace_left(kav_out)) {
+        fail(OUTPUT_AFTER_LAST_STOP, s);
+    }
+    accept(s);
 }
 
 void close_run_files()

@@ -24,8 +24,11 @@ extern run_progress progress;
 void open_answer(input_file& answer, const char* path, char* buffer = nullptr);
 
 // kav-check's run: the instance, then the answer (kav.inp and kav.out in the
-// current folder); ends the run with the verdict.
-[[noreturn]] void run_checker(const char* instance_path, const char* answer_path);
+// current folder); ends the run with the verdict. With
+// reject_trailing_output (a judge's validator flag), anything but whitespace
+// after the S-th stop rejects the answer.
+[[noreturn]] void run_checker(const char* instance_path, const char* answer_path,
+                              bool reject_trailing_output = false);
 // The run leaves its files open for the process end to close; a harness that
 // runs the checker again in one process closes them first, and clears the
 // tables.

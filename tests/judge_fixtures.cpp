@@ -91,3 +91,20 @@ std::string sandbox_missing()
                     folder.path());
     return tried.status == 0 ? "" : "bubblewrap cannot run here: " + tried.err;
 }
+
+std::string without_set_up(const std::string& report)
+{
+    const std::size_t last = report.rfind("runs: ");
+    return last != std::string::npos && (last == 0 || report[last - 1] == '\n')
+               ? report.substr(0, last)
+               : report;
+}
+
+std::string json_set_up(const std::string& json)
+{
+    const std::size_t from = json.find("\"isolation\": ");
+    const std::size_t to = json.find("\"solutions\": ");
+    return from != std::string::npos && to != std::string::npos && from < to
+               ? json.substr(from, to - from)
+               : "";
+}

@@ -33,3 +33,8 @@ std::vector<int> processes_naming(const std::string& text);
 std::vector<std::string> cgroups_left();
 // Whether bubblewrap runs here, and why not.
 std::string sandbox_missing();
+// kav-judge's report without its last line, which says how the runs were
+// isolated and measured (as this machine allows).
+std::string without_set_up(const std::string& report);
+// The same fields of its JSON, as this machine gives them, each with its ", ".
+std::string json_set_up(const std::string& json);

@@ -1,6 +1,7 @@
 // kav-judge as a setter and a contestant run it: the real binary, packages
 // that kav-package wrote, solutions written for the tests, in fresh folders.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +66,119 @@ TEST(kav_judge, every_layout_with_the_package_submissions)
         EXPECT_TRUE(holds(judged.out, "first failing test: "));
         // Nothing left in the temporary folder but the package.
         EXPECT_EQ(left_in(folder.path()), std::vector<std::string>{"pkg"}) << layout;
+    }
+}
+
+// The names of the tests a JSON report holds, one a line.
+std::string test_names(const std::string& json)
+{
+    std::string names;
+    const std::string key = "{\"name\": \"";
+    for (std::size_t at = json.find(key); at != std::string::npos; at = json.find(key, at + 1)) {
+        const std::size_t start = at + key.size();
+        names += json.substr(start, json.find('"', start) - start) + "\n";
+    }
+    return names;
+}
+
+// A part of a package, given as a folder, as test files or picked by name,
+// is judged with the package's limits and named from its root.
+struct package_part_case {
+    const char* name;
+    std::string folder;  // where kav-judge starts, in the package's parent
+    std::vector<std::string> tests;
+    std::string limits;  // the JSON's first line up to its test count
+    std::string names;
+};
+
+const std::string PACKAGE_LIMITS =
+    "{\"time_limit_seconds\": 2.000, \"memory_limit_mib\": 512, \"tests\": ";
+const std::string SAMPLE_NAMES = "data/sample/01_worked_example\ndata/sample/02_no_marks\n"
+                                 "data/sample/03_marked_run_before_the_goal\n"
+                                 "data/sample/04_no_stops_needed\n";
+const package_part_case PACKAGE_PARTS[] = {
+    {"a_folder", ".", {"kav/data/sample"}, PACKAGE_LIMITS + "4", SAMPLE_NAMES},
+    {"a_folder_from_within", "kav/data/secret", {"../sample"}, PACKAGE_LIMITS + "4", SAMPLE_NAMES},
+    {"test_files_samples_first",
+     "kav/data",
+     {"secret/03_small_n1_marks_1.in", "sample/02_no_marks.in"},
+     PACKAGE_LIMITS + "2",
+     "data/sample/02_no_marks\ndata/secret/03_small_n1_marks_1\n"},
+    {"picked_by_name",
+     ".",
+     {"--tests", "*largest*", "--tests", "*/01_*", "kav"},
+     PACKAGE_LIMITS + "5",
+     "data/sample/01_worked_example\ndata/secret/01_small_n0_marks_none\n"
+     "data/secret/56_largest_every_position_marked\n"
+     "data/secret/57_largest_half_marked\ndata/secret/58_largest_none_marked\n"},
+    {"a_cms_input",
+     ".",
+     {"cms/input/input0.txt"},
+     "{\"time_limit_seconds\": 3.000, \"memory_limit_mib\": 256, \"tests\": 1",
+     "input0\n"},
+};
+
+void PrintTo(const package_part_case& c, std::ostream* os) { *os << c.name; }
+
+class package_parts : public testing::TestWithParam<package_part_case> {};
+
+TEST_P(package_parts, keep_the_package_limits_and_names)
+{
+    const package_part_case& c = GetParam();
+    static const temp_folder folder;
+    static const bool made =
+        run_program(KAV_PACKAGE, {"--time-limit", "2", "--memory-limit", "512", "kav"},
+                    folder.path())
+                .status == 0 &&
+        run_program(KAV_PACKAGE, {"--layout", "cms", "--time-limit", "3", "cms"}, folder.path())
+                .status == 0;
+    ASSERT_TRUE(made);
+    const std::string silent = folder.file("silent.sh");
+    folder.write("silent.sh", "#!/bin/sh\n");
+    fs::permissions(silent, fs::perms::owner_all);
+    std::vector<std::string> args = {"--json", "-"};
+    args.insert(args.end(), c.tests.begin(), c.tests.end());
+    args.push_back(silent);
+    const program_result judged = run_program(KAV_JUDGE, args, folder.file(c.folder));
+    EXPECT_EQ(judged.status, 1) << judged.err;
+    EXPECT_EQ(judged.out.substr(0, c.limits.size()), c.limits) << judged.out;
+    EXPECT_EQ(test_names(judged.out), c.names);
+}
+
+INSTANTIATE_TEST_SUITE_P(parts, package_parts, testing::ValuesIn(PACKAGE_PARTS),
+                         case_name<package_part_case>);
+
+// The package's output validator flag reject_trailing_output, where each
+// Kattis layout keeps it, rejects an answer that goes on after its last
+// stop as the package's validator does; without the flag it is accepted.
+TEST(kav_judge, the_package_validator_flags_hold)
+{
+    const temp_folder folder;
+    folder.write("trailing.py", "import sys\nsys.stdin.readline()\nprint('1 3 4')\n");
+    const std::string sample = "/data/sample/01_worked_example.in";
+    for (const std::vector<std::string>& layout : std::vector<std::vector<std::string>>{
+             {"--layout", "kattis"}, {"--layout", "kattis-2025"}}) {
+        SCOPED_TRACE(layout[1]);
+        for (const bool flag : {true, false}) {
+            const std::string package = layout[1] + (flag ? "-strict" : "");
+            std::vector<std::string> args = layout;
+            if (flag) {
+                args.push_back("--reject-trailing-output");
+            }
+            args.push_back(package);
+            ASSERT_EQ(run_program(KAV_PACKAGE, args, folder.path()).status, 0);
+            const program_result judged =
+                run_program(KAV_JUDGE, {package + sample, "trailing.py"}, folder.path());
+            EXPECT_EQ(judged.status, flag ? 1 : 0) << judged.out;
+            EXPECT_EQ(holds(judged.out,
+                            "  first failing test: data/sample/01_worked_example: wrong answer: "
+                            "ERROR: Output after the last stop! (after 1 stop: \"4\" at line 1, "
+                            "column 5)\n    The answer goes on after its 1 stop: it holds \"4\" "
+                            "there, at line 1, column 5.\n    Nothing but whitespace may follow "
+                            "the last stop.\n"),
+                      flag)
+                << judged.out;
+        }
     }
 }
 
@@ -226,6 +340,316 @@ TEST(kav_judge, usage_errors)
     const program_result help = run_program(KAV_JUDGE, {"--help"}, set.folder.path());
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(holds(help.out, "It is no sandbox")) << help.out;
+}
+
+// A part of the test set that cannot be read is a usage error that names
+// it, never a judgement of the rest. Permission bits hold for every user but
+// root, so the locked folder is tried as the user nobody.
+TEST(kav_judge, a_test_set_that_cannot_be_read_is_a_usage_error)
+{
+    const small_set looped;
+    fs::create_directories(looped.folder.file("tests/more"));
+    fs::create_directory_symlink("loop", looped.folder.file("tests/more/loop"));
+    expect_diagnosed(run_program(KAV_JUDGE, {"tests", "x.cpp"}, looped.folder.path()),
+                     "kav-judge: cannot read the tests at tests/more/loop: Too many levels of "
+                     "symbolic links\ntry 'kav-judge --help'\n",
+                     2);
+
+    const small_set locked;
+    fs::create_directories(locked.folder.file("tests/locked"));
+    chmod(locked.folder.path().c_str(), 0755);
+    chmod(locked.folder.file("tests/locked").c_str(), 0);
+    run_options unprivileged;
+    unprivileged.unprivileged = true;
+    expect_diagnosed(
+        run_program(KAV_JUDGE, {"tests", "x.cpp"}, locked.folder.path(), unprivileged),
+        "kav-judge: cannot read the tests at tests/locked/kav.inp: Permission denied\ntry "
+        "'kav-judge --help'\n",
+        2);
+}
+
+// A name as the report shows it, and the command it prints to shrink the
+// failing test: control bytes escaped, every word quoted as a shell needs.
+struct shown_name_case {
+    const char* name;
+    std::string test;      // the test's file name in tests/, without .in
+    std::string solution;  // the solution's file name
+    std::string shown;     // the test's name in the report
+    std::string command;   // the words after "kav-stress --shrink "
+};
+
+const shown_name_case SHOWN_NAMES[] = {
+    {"escape_sequence", "a\x1b[31mb", "wrong.py", "a\\x1b[31mb",
+     "$'tests/a\\x1b[31mb.in' wrong.py"},
+    {"newline", "c\nd", "wrong.py", "c\\nd", "$'tests/c\\nd.in' wrong.py"},
+    {"quote_and_space", "e f", "it's mine.py", "e f", "'tests/e f.in' 'it'\\''s mine.py'"},
+    {"leading_dash_and_dollar", "$HOME", "-wrong.py", "$HOME", "'tests/$HOME.in' ./-wrong.py"},
+    {"utf8_as_it_is", "\xc3\xa9\xe2\x80\x98x", "wrong.py", "\xc3\xa9\xe2\x80\x98x",
+     "'tests/\xc3\xa9\xe2\x80\x98x.in' wrong.py"},
+    {"c1_control_and_bad_utf8", "i\xc2\x9bj\xff", "wrong.py", "i\\xc2\\x9bj\\xff",
+     "$'tests/i\\xc2\\x9bj\\xff.in' wrong.py"},
+    {"backslash_beside_a_control", "g\\\th", "wrong.py", "g\\\\th",
+     "$'tests/g\\\\\\th.in' wrong.py"},
+};
+
+void PrintTo(const shown_name_case& c, std::ostream* os) { *os << c.name; }
+
+class shown_names : public testing::TestWithParam<shown_name_case> {};
+
+TEST_P(shown_names, are_escaped_and_quoted)
+{
+    const shown_name_case& c = GetParam();
+    const temp_folder folder;
+    fs::create_directories(folder.file("tests"));
+    folder.write("tests/" + c.test + ".in", "5 1\n2\n");
+    folder.write(c.solution, "print('1 2')\n");
+    const program_result judged =
+        run_program(KAV_JUDGE, {"-v", "--", "tests", c.solution}, folder.path());
+    EXPECT_EQ(judged.status, 1) << judged.err;
+    EXPECT_TRUE(holds(judged.out, "\n  first failing test: " + c.shown + ": wrong answer: "))
+        << judged.out;
+    EXPECT_TRUE(holds(judged.out, "\n  " + c.shown + " ")) << judged.out;
+    const std::string lead = "  the smallest test that fails so: kav-stress --shrink ";
+    const std::size_t at = judged.out.find(lead);
+    ASSERT_NE(at, std::string::npos) << judged.out;
+    const std::size_t end = judged.out.find('\n', at);
+    const std::string words = judged.out.substr(at + lead.size(), end - at - lead.size());
+    EXPECT_EQ(words, c.command);
+    // The words stand for the paths, byte for byte, in a shell.
+    if (fs::exists("/bin/bash")) {
+        const std::string solution = c.solution[0] == '-' ? "./" + c.solution : c.solution;
+        EXPECT_EQ(run_program("/bin/bash", {"-c", "printf '%s|' " + words}, folder.path()).out,
+                  "tests/" + c.test + ".in|" + solution + "|");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(names, shown_names, testing::ValuesIn(SHOWN_NAMES),
+                         case_name<shown_name_case>);
+
+// A broken test's name is escaped too.
+TEST(kav_judge, a_broken_test_is_named_escaped)
+{
+    const temp_folder folder;
+    fs::create_directories(folder.file("tests"));
+    folder.write("tests/x\x1b]0;y.in", "5 1\n2\n");
+    folder.write("tests/x\x1b]0;y.ans", "0\n");
+    folder.write("never.py", "print('1 4')\n");
+    expect_diagnosed(
+        run_program(KAV_JUDGE, {"tests", "never.py"}, folder.path()),
+        "kav-judge: broken test x\\x1b]0;y: its answer gets ERROR: Wrong min 0. Have to be 1!\n",
+        3);
+}
+
+// With --json -, standard output holds the JSON alone, and the report goes
+// to standard error; why a solution cannot run is in cannot_run.
+TEST(kav_judge, json_on_standard_output_alone)
+{
+    const small_set set;
+    set.folder.write("broken.cpp", "int main() { return x; }\n");
+    const program_result judged = run_program(
+        KAV_JUDGE, {"--json", "-", "tests", "missing.py", "broken.cpp"}, set.folder.path());
+    EXPECT_EQ(judged.status, 1);
+    const std::string counts = "\"counts\": {\"accepted\": 0, \"wrong_answer\": 0, \"time_limit\": "
+                               "0, \"run_time_error\": 0, \"output_limit\": 0, \"memory_limit\": 0}, "
+                               "\"first_failing_test\": null, \"tests\": []}";
+    const std::string missing =
+        "{\"time_limit_seconds\": 1.000, \"memory_limit_mib\": 256, \"tests\": 2, " + json_set_up(judged.out) +
+        "\"solutions\": [\n  {\"solution\": \"missing.py\", \"expected\": \"accepted\", \"verdict\": "
+        "\"cannot_run\", \"as_expected\": false, \"cannot_run\": \"no such file\", " +
+        counts +
+        ",\n  {\"solution\": \"broken.cpp\", \"expected\": \"accepted\", \"verdict\": "
+        "\"compile_error\", \"as_expected\": false, \"cannot_run\": \"";
+    EXPECT_EQ(judged.out.substr(0, missing.size()), missing) << judged.out;
+    EXPECT_TRUE(holds(judged.out, "error")) << judged.out;
+    EXPECT_EQ(judged.out.substr(judged.out.size() - counts.size() - 4), counts + "\n]}\n");
+    EXPECT_EQ(judged.err.rfind("missing.py: cannot run: no such file\nbroken.cpp: compile error, "
+                               "not what is expected\n",
+                               0),
+              0U)
+        << judged.err;
+}
+
+// A package of the 2025-09 format with three tests, one a group's, and
+// submissions.yaml; each submission a script that answers each test its
+// own way.
+struct package_2025 {
+    temp_folder folder;
+    package_2025()
+    {
+        fs::create_directories(folder.file("pkg/data/secret/group1"));
+        fs::create_directories(folder.file("pkg/data/sample"));
+        fs::create_directories(folder.file("pkg/submissions"));
+        folder.write("pkg/problem.yaml", "problem_format_version: 2025-09\nname: Kav\n"
+                                         "limits:\n  time_limit: 0.3\n");
+        folder.write("pkg/data/sample/1.in", "5 1\n2\n");
+        folder.write("pkg/data/sample/1.ans", "1\n3\n");
+        folder.write("pkg/data/secret/2.in", "8 0\n");
+        folder.write("pkg/data/secret/2.ans", "2\n4\n8\n");
+        folder.write("pkg/data/secret/group1/3.in", "3 0\n");
+        folder.write("pkg/data/secret/group1/3.ans", "0\n");
+        folder.write("pkg/submissions/submissions.yaml",
+                     "# Wrong answers with a message of their own, none in group1.\n"
+                     "mixed/*.sh:\n  permitted: [AC, WA]\n  required: [WA]\n"
+                     "  message: \"Too long step\"\n  secret/group1:\n    permitted: [AC]\n"
+                     "slow/*:\n  use_for_time_limit: lower\n");
+    }
+    // A script that answers the tests of N 5, 8 and 3 as given (the right
+    // answer where a test is not named).
+    std::string write(const std::string& relative, const std::string& on_5, const std::string& on_8,
+                      const std::string& on_3) const
+    {
+        const std::string path = "pkg/submissions/" + relative;
+        fs::create_directories(fs::path(folder.file(path)).parent_path());
+        folder.write(path, "#!/bin/sh\nread n m\ncase $n in\n5) " +
+                               (on_5.empty() ? "echo 1 4" : on_5) + ";;\n8) " +
+                               (on_8.empty() ? "echo 2 4 8" : on_8) + ";;\n3) " +
+                               (on_3.empty() ? "echo 0" : on_3) + ";;\nesac\n");
+        fs::permissions(folder.file(path), fs::perms::owner_all);
+        return path;
+    }
+};
+
+struct expectation_case {
+    const char* name;
+    std::string submission;
+    std::string on_5, on_8, on_3;
+    int status;
+    std::string report;  // how the report starts
+};
+
+const std::string SPINS = "while :; do :; done";
+const std::string WRONG_STEP = "echo 2 2 8";  // Too long step number 2
+// clang-format off
+const expectation_case EXPECTATIONS[] = {
+    {"accepted", "accepted/right.sh", "", "", "", 0, "accepted/right.sh: accepted, as expected\n"},
+    {"accepted_but_not", "accepted/wa.sh", "", WRONG_STEP, "", 1,
+     "accepted/wa.sh: wrong answer, not as expected\n  not as expected: accepted/: only AC; a margin below the time limit: got AC, WA\n"},
+    {"use_for_time_limit_lower", "slow/spins.sh", "", "", SPINS, 1,
+     "slow/spins.sh: time limit, not as expected\n  not as expected: submissions.yaml: slow/*: a margin below the time limit: got AC, TLE; its slowest test "},
+    {"wrong_answer_after_others", "wrong_answer/late.sh", "", WRONG_STEP, "", 0, "wrong_answer/late.sh: wrong answer, as expected\n"},
+    {"wrong_answer_with_a_time_limit", "wrong_answer/slow.sh", SPINS, WRONG_STEP, "", 1,
+     "wrong_answer/slow.sh: time limit, not as expected\n  not as expected: wrong_answer/: only AC, WA; at least one WA: got AC, TLE, WA\n"},
+    {"time_limit_exceeded", "time_limit_exceeded/spins.sh", "", SPINS, "", 0, "time_limit_exceeded/spins.sh: time limit, as expected\n"},
+    {"run_time_error", "run_time_error/exits.sh", "", "", "exit 1", 0, "run_time_error/exits.sh: run-time error, as expected\n"},
+    {"run_time_error_that_passes", "run_time_error/right.sh", "", "", "", 1,
+     "run_time_error/right.sh: accepted, not as expected\n  not as expected: run_time_error/: only AC, RTE; at least one RTE: got AC\n"},
+    {"brute_force", "brute_force/spins.sh", "", "", SPINS, 0, "brute_force/spins.sh: time limit, as expected\n"},
+    {"brute_force_with_a_wrong_answer", "brute_force/wa.sh", "", WRONG_STEP, SPINS, 1,
+     "brute_force/wa.sh: wrong answer, not as expected\n  not as expected: brute_force/: only AC, TLE, RTE; at least one TLE or RTE: got AC, TLE, WA\n"},
+    {"rejected", "rejected/exits.sh", "exit 3", "", "", 0, "rejected/exits.sh: run-time error, as expected\n"},
+    {"submissions_yaml_message_and_group", "mixed/step.sh", "", WRONG_STEP, "", 0, "mixed/step.sh: wrong answer, as expected\n"},
+    {"submissions_yaml_message_missing", "mixed/count.sh", "echo 0", "", "", 1,
+     "mixed/count.sh: wrong answer, not as expected\n  not as expected: submissions.yaml: mixed/*.sh: only AC, WA; at least one WA; the message \"Too long step\": got AC, WA\n"},
+    {"submissions_yaml_group", "mixed/group.sh", "", WRONG_STEP, "echo 1 2", 1,
+     "mixed/group.sh: wrong answer, not as expected\n  not as expected: submissions.yaml: mixed/*.sh in secret/group1: only AC: got WA\n"},
+    {"unknown_folder", "other/right.sh", "", "", "", 1,
+     "other/right.sh: accepted, but nothing is expected of it: its folder is none the judges know, and no entry of submissions.yaml names it\n"},
+};
+// clang-format on
+
+void PrintTo(const expectation_case& c, std::ostream* os) { *os << c.name; }
+
+class expectations_2025 : public testing::TestWithParam<expectation_case> {};
+
+TEST_P(expectations_2025, hold_over_the_set_of_verdicts)
+{
+    const expectation_case& c = GetParam();
+    const package_2025 package;
+    const std::string path = package.write(c.submission, c.on_5, c.on_8, c.on_3);
+    const program_result judged = run_program(KAV_JUDGE, {"pkg"}, package.folder.path());
+    EXPECT_EQ(judged.status, c.status) << judged.out << judged.err;
+    EXPECT_EQ(judged.out.substr(0, c.report.size()), c.report) << judged.out;
+    // Named on the command line, it is held to the same.
+    EXPECT_EQ(run_program(KAV_JUDGE, {"pkg", path}, package.folder.path()).status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(submissions, expectations_2025, testing::ValuesIn(EXPECTATIONS),
+                         case_name<expectation_case>);
+
+// A submission that cannot run fails the set, in whatever folder it stands,
+// in the legacy formats too: never a pass in silence.
+TEST(kav_judge, a_compile_error_in_an_unknown_folder_fails)
+{
+    for (const char* format : {"problem_format_version: 2025-09\n", "name: Kav\n"}) {
+        const package_2025 package;
+        package.folder.write("pkg/problem.yaml", format);
+        fs::create_directories(package.folder.file("pkg/submissions/other"));
+        package.folder.write("pkg/submissions/other/broken.cpp", "int main() { return x; }\n");
+        const program_result judged = run_program(KAV_JUDGE, {"pkg"}, package.folder.path());
+        EXPECT_EQ(judged.status, 1) << format;
+        EXPECT_EQ(judged.out.rfind("other/broken.cpp: compile error, not what is expected\n", 0),
+                  0U)
+            << judged.out;
+    }
+}
+
+// A submission that is a folder is found and named, never passed over: what
+// in it cannot be run, or, until the runner builds several files, that it
+// cannot be built yet.
+struct folder_case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string problem;
+};
+
+const std::string ROUTE_MAIN = "#include \"route.h\"\nint main() { return answer(); }\n";
+const std::string ROUTE_SOURCE =
+    "#include <cstdio>\n#include \"route.h\"\nint answer() { int n, m; if (std::scanf(\"%d %d\", "
+    "&n, &m) != 2) return 2; std::puts(n == 5 ? \"1 4\" : n == 8 ? \"2 4 8\" : \"0\"); return 0; "
+    "}\n";
+const folder_case FOLDERS[] = {
+    {"python_without_a_main",
+     {{"a.py", "x = 1\n"}, {"b.py", "y = 2\n"}},
+     "no main file among its Python files: name it main.py"},
+    {"languages_mixed",
+     {{"a.c", "int f;\n"}, {"b.cpp", "int main() {}\n"}},
+     "b.cpp is C++, beside C sources"},
+    {"a_stray_file",
+     {{"main.cpp", "int main() {}\n"}, {"notes.txt", "\n"}},
+     "notes.txt is no C, C++ or Python source or header"},
+    {"headers_only", {{"route.h", "int answer();\n"}}, "no C, C++ or Python source in it"},
+};
+
+void PrintTo(const folder_case& c, std::ostream* os) { *os << c.name; }
+
+class submission_folders : public testing::TestWithParam<folder_case> {};
+
+TEST_P(submission_folders, are_named_with_what_stops_them)
+{
+    const folder_case& c = GetParam();
+    const package_2025 package;
+    fs::create_directories(package.folder.file("pkg/submissions/accepted/multi"));
+    for (const auto& [file, text] : c.files) {
+        package.folder.write("pkg/submissions/accepted/multi/" + file, text);
+    }
+    const program_result judged = run_program(KAV_JUDGE, {"pkg"}, package.folder.path());
+    EXPECT_EQ(judged.status, 1);
+    EXPECT_EQ(without_set_up(judged.out), "accepted/multi: cannot run: " + c.problem + "\n");
+    EXPECT_EQ(judged.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(folders, submission_folders, testing::ValuesIn(FOLDERS),
+                         case_name<folder_case>);
+
+// A folder's C++ sources are compiled together, and a Python folder's main
+// file runs beside its modules: a folder submission is judged as a file is.
+TEST(kav_judge, a_folder_of_sources_runs_as_one_program)
+{
+    const package_2025 package;
+    fs::create_directories(package.folder.file("pkg/submissions/accepted/multi"));
+    package.folder.write("pkg/submissions/accepted/multi/main.cpp", ROUTE_MAIN);
+    package.folder.write("pkg/submissions/accepted/multi/route.cpp", ROUTE_SOURCE);
+    package.folder.write("pkg/submissions/accepted/multi/route.h", "int answer();\n");
+    fs::create_directories(package.folder.file("pkg/submissions/accepted/py"));
+    package.folder.write("pkg/submissions/accepted/py/route.py",
+                         "def answer(n):\n    return {5: '1 4', 8: '2 4 8'}.get(n, '0')\n");
+    package.folder.write("pkg/submissions/accepted/py/solve.py",
+                         "import route\nif __name__ == '__main__':\n"
+                         "    print(route.answer(int(input().split()[0])))\n");
+    const program_result judged = run_program(KAV_JUDGE, {"pkg"}, package.folder.path());
+    EXPECT_EQ(judged.status, 0) << judged.out;
+    EXPECT_TRUE(holds(judged.out, "accepted/multi: accepted, as expected\n")) << judged.out;
+    EXPECT_TRUE(holds(judged.out, "accepted/py: accepted, as expected\n")) << judged.out;
 }
 
 // --io files and --io stdio insist on one place for the answer.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "sandbox.h"
+#include "shown_text.h"
 #include "utf8_text.h"
 
 namespace {
@@ -40,17 +41,22 @@ int slowest(const judged_solution& judged)
     return found;
 }
 
-// Each line of text after an indent.
+// Each line of text after an indent; what a compiler or a solution wrote
+// may hold anything, and the terminal is shown no control byte of it.
 void print_indented(std::FILE* out, const std::string& text, const char* indent)
 {
     std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t end = text.find('\n', at);
         const std::size_t stop = end == std::string::npos ? text.size() : end;
-        std::fprintf(out, "%s%.*s\n", indent, static_cast<int>(stop - at), text.c_str() + at);
+        std::fprintf(out, "%s%s\n", indent,
+                     escaped_for_terminal(text.substr(at, stop - at)).c_str());
         at = stop + 1;
     }
 }
+
+// A test's name as the report shows it.
+std::string shown_name(const judge_test& test) { return escaped_for_terminal(test.name); }
 
 // A JSON string of any bytes: UTF-8 as it is, other bytes as the
 // characters of their values.
@@ -93,22 +99,33 @@ std::string json_number(double value)
 void print_summary(std::FILE* out, const judged_solution& judged, const test_folder& tests,
                    const run_limits& limits, bool verbose)
 {
-    const char* name = judged.shown_name.c_str();
+    const std::string shown = escaped_for_terminal(judged.shown_name);
+    const char* name = shown.c_str();
     if (!judged.program.problem.empty()) {
-        std::fprintf(out, "%s: cannot run: %s\n", name, judged.program.problem.c_str());
+        std::fprintf(out, "%s: cannot run: %s\n", name,
+                     escaped_for_terminal(judged.program.problem).c_str());
         return;
     }
     if (judged.program.command.empty()) {
-        std::fprintf(out, "%s: compile error%s\n", name,
-                     judged.expects_something ? ", not what is expected" : "");
+        std::fprintf(out, "%s: compile error, not what is expected\n", name);
         print_indented(out, judged.program.compile_error, "    ");
         return;
     }
     const test_verdict got = overall_verdict(judged);
     if (!judged.expects_something) {
-        std::fprintf(out, "%s: %s\n", name, verdict_words(got));
+        // A folder no judge knows is never passed in silence.
+        std::fprintf(out,
+                     "%s: %s, but nothing is expected of it: its folder is none the judges "
+                     "know%s\n",
+                     name, verdict_words(got),
+                     judged.by_rules ? ", and no entry of submissions.yaml names it" : "");
     } else if (as_expected(judged)) {
         std::fprintf(out, "%s: %s, as expected\n", name, verdict_words(got));
+    } else if (judged.by_rules) {
+        std::fprintf(out, "%s: %s, not as expected\n", name, verdict_words(got));
+        for (const std::string& broken : judged.broken) {
+            std::fprintf(out, "  not as expected: %s\n", escaped_for_terminal(broken).c_str());
+        }
     } else {
         std::fprintf(out, "%s: %s, but %s is expected\n", name, verdict_words(got),
                      expected_words(judged).c_str());
@@ -128,13 +145,14 @@ void print_summary(std::FILE* out, const judged_solution& judged, const test_fol
     }
     std::fputc('\n', out);
     if (const int slow = slowest(judged); slow >= 0) {
-        std::fprintf(out, "  slowest: %s, %.2f s of %g s CPU\n", tests.tests[slow].name.c_str(),
-                     judged.results[slow].cpu_seconds, limits.cpu_seconds);
+        std::fprintf(out, "  slowest: %s, %.2f s of %g s CPU\n",
+                     shown_name(tests.tests[slow]).c_str(), judged.results[slow].cpu_seconds,
+                     limits.cpu_seconds);
     }
     if (const int first = first_failure(judged); first >= 0) {
         const test_result& failed = judged.results[first];
-        std::fprintf(out, "  first failing test: %s: %s\n", tests.tests[first].name.c_str(),
-                     verdict_text(failed).c_str());
+        std::fprintf(out, "  first failing test: %s: %s\n", shown_name(tests.tests[first]).c_str(),
+                     escaped_for_terminal(verdict_text(failed)).c_str());
         if (failed.verdict == test_verdict::wrong_answer) {
             print_indented(out, failed.explanation, "    ");
         }
@@ -143,16 +161,17 @@ void print_summary(std::FILE* out, const judged_solution& judged, const test_fol
             print_indented(out, failed.error_head, "    ");
         }
         std::fprintf(out, "  the smallest test that fails so: kav-stress --shrink %s %s\n",
-                     tests.tests[first].instance.c_str(), judged.program.path.c_str());
+                     shell_word(tests.tests[first].instance).c_str(),
+                     shell_word(judged.program.path).c_str());
     }
     if (verbose) {
         std::fprintf(out, "  %-44s %-16s %8s %8s %10s\n", "test", "verdict", "CPU s", "wall s",
                      "peak KiB");
         for (std::size_t i = 0; i < judged.results.size(); ++i) {
             const test_result& result = judged.results[i];
-            std::fprintf(out, "  %-44s %-16s %8.3f %8.3f %10ld\n", tests.tests[i].name.c_str(),
-                         verdict_words(result.verdict), result.cpu_seconds, result.wall_seconds,
-                         result.peak_kib);
+            std::fprintf(out, "  %-44s %-16s %8.3f %8.3f %10ld\n",
+                         shown_name(tests.tests[i]).c_str(), verdict_words(result.verdict),
+                         result.cpu_seconds, result.wall_seconds, result.peak_kib);
         }
     }
 }
@@ -162,26 +181,36 @@ bool write_json(const std::string& path, const std::vector<judged_solution>& sol
 {
     std::string json = "{\"time_limit_seconds\": " + json_number(limits.cpu_seconds) +
                        ", \"memory_limit_mib\": " + std::to_string(limits.memory_mib) +
+
+                       ", \"tests\": " + std::to_string(tests.tests.size()) +
                        ", \"isolation\": " + json_string(isolation_described()) +
                        ", \"measurement\": " + json_string(measurement_described()) +
                        ", \"memory_bounded\": " +
                        json_string(memory_bounded_as_a_whole() ? "run" : "address_space") +
-                       ", \"tests\": " + std::to_string(tests.tests.size()) + ", \"solutions\": [";
+                       ", \"solutions\": [";
     for (std::size_t s = 0; s < solutions.size(); ++s) {
         const judged_solution& judged = solutions[s];
         const bool runs = !judged.program.command.empty();
         json += s == 0 ? "\n  " : ",\n  ";
         json += "{\"solution\": " + json_string(judged.shown_name);
         json += ", \"expected\": " +
-                (judged.expects_something
-                     ? json_string(judged.expected ? verdict_name(*judged.expected) : "accepted")
-                     : std::string("null"));
+                (!judged.expects_something ? std::string("null")
+                 : judged.by_rules
+                     ? json_string(rules_in_words(judged.rules))
+                     : json_string(judged.expected ? verdict_name(*judged.expected) : "accepted"));
         json += ", \"verdict\": " + json_string(!judged.program.problem.empty() ? "cannot_run"
                                                 : runs ? verdict_name(overall_verdict(judged))
                                                        : "compile_error");
         json += std::string(", \"as_expected\": ") + (as_expected(judged) ? "true" : "false");
+        if (judged.by_rules) {
+            json += ", \"broken_rules\": [";
+            for (std::size_t i = 0; i < judged.broken.size(); ++i) {
+                json += (i == 0 ? "" : ", ") + json_string(judged.broken[i]);
+            }
+            json += "]";
+        }
         if (!runs) {
-            json += ", \"compile_error\": " +
+            json += ", \"cannot_run\": " +
                     json_string(judged.program.compile_error + judged.program.problem);
         }
         json += ", \"counts\": {";

@@ -14,9 +14,26 @@ void expect_of_folder(judged_solution& judged, bool from_submissions)
         judged.expected = test_verdict::time_limit;
     } else if (folder == "run_time_error") {
         judged.expected = test_verdict::run_time_error;
+    } else if (folder == "memory_limit_exceeded") {
+        judged.expected = test_verdict::memory_limit;
     } else {
         judged.expected.reset();
         judged.expects_something = folder == "accepted" || !from_submissions;
+    }
+}
+
+void expect_by_rules(judged_solution& judged, const std::string& relative,
+                     const yaml_node& submissions_yaml)
+{
+    judged.by_rules = true;
+    judged.rules = rules_for(relative, submissions_yaml);
+    judged.expects_something = !judged.rules.empty();
+}
+
+void check_rules(judged_solution& judged, const test_folder& tests, double time_limit)
+{
+    if (judged.by_rules) {
+        judged.broken = broken_rules(judged.rules, judged.results, tests, time_limit);
     }
 }
 
@@ -38,11 +55,11 @@ test_verdict overall_verdict(const judged_solution& judged)
 
 bool as_expected(const judged_solution& judged)
 {
-    if (!judged.expects_something) {
-        return true;
-    }
-    if (judged.program.command.empty()) {
+    if (!judged.expects_something || judged.program.command.empty()) {
         return false;
+    }
+    if (judged.by_rules) {
+        return judged.broken.empty();
     }
     const test_verdict got = overall_verdict(judged);
     return judged.expected ? got == *judged.expected : got == test_verdict::accepted;

@@ -1,11 +1,13 @@
 // A solution judged on a test set: every test's result, what is expected of
-// it (the verdict of the folder it stands in), and what it got.
+// it (by the folder it stands in, and in the 2025-09 format by
+// submissions.yaml too), and what it got.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "expected_verdicts.h"
 #include "solution.h"
 #include "test_run.h"
 #include "test_set.h"
@@ -15,19 +17,33 @@ struct judged_solution {
     std::string shown_name;                // as reports name it
     std::optional<test_verdict> expected;  // the first failure its folder asks for
     bool expects_something = true;         // false: a folder that asks for nothing
-    std::vector<test_result> results;      // one a test, in the tests' order
+    // The 2025-09 format: the set of verdicts over all tests is held to
+    // these rules, not the first failing test.
+    bool by_rules = false;
+    std::vector<verdict_rule> rules;
+    std::vector<std::string> broken;   // the rules its results break, in words
+    std::vector<test_result> results;  // one a test, in the tests' order
 };
 
 // What the folder a solution stands in expects of it, as the judges hold
-// their submissions: accepted/ none (nullopt), wrong_answer/ a wrong answer
-// first, time_limit_exceeded/ a time limit first, run_time_error/ a
-// run-time error first; expects_something is false for any other folder.
-// A solution that stands in none of them is expected to be accepted.
+// their submissions. The legacy formats (the first failing test decides):
+// accepted/ none (nullopt), wrong_answer/ a wrong answer first,
+// time_limit_exceeded/ a time limit first, run_time_error/ a run-time error
+// first; expects_something is false for any other folder of submissions/.
+// A solution named on the command line that stands in none of them is
+// expected to be accepted. In a 2025-09 package, a submission of its
+// submissions/ (relative: its path there) is held to the rules instead.
 void expect_of_folder(judged_solution& judged, bool from_submissions);
+void expect_by_rules(judged_solution& judged, const std::string& relative,
+                     const yaml_node& submissions_yaml);
+
+// Once it has run: the rules it breaks.
+void check_rules(judged_solution& judged, const test_folder& tests, double time_limit);
 
 // The first failing test, or -1.
 int first_failure(const judged_solution& judged);
 // The verdict over the set: the first failing test's, or accepted.
 test_verdict overall_verdict(const judged_solution& judged);
-// Whether it got what is expected of it.
+// Whether it got what is expected of it: never when it cannot run, nor
+// when nothing is expected of it (a folder no judge knows).
 bool as_expected(const judged_solution& judged);

@@ -26,7 +26,9 @@
 #include "process_group.h"
 #include "run_options.h"
 #include "sandbox.h"
+#include "shown_text.h"
 #include "standard_streams.h"
+#include "submission_folder.h"
 #include "test_run.h"
 #include "test_set.h"
 #include "text_files.h"
@@ -36,17 +38,26 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const USAGE =
-    "usage: kav-judge [OPTIONS] TESTS [SOLUTION...]\n"
+    "usage: kav-judge [OPTIONS] TESTS [TEST.in...] [SOLUTION...]\n"
     "Runs each SOLUTION on every test in TESTS, with a judge's limits, and judges\n"
     "each answer as kav-check does. TESTS is a folder that kav-package wrote, in any\n"
     "layout, or any folder of .in files (each beside its .ans) or of folders that\n"
-    "hold kav.inp (and kav.out); samples first, then by name. A test's own answer\n"
-    "is judged first: one that is not accepted is a broken test (exit status 3).\n"
+    "hold kav.inp (and kav.out), or a single test file (NAME.in, kav.inp, CMS's\n"
+    "inputI.txt); every .in file right after it is a test too, and the first\n"
+    "argument that is not one is the first SOLUTION. A folder or a test inside a\n"
+    "package (the nearest folder above with problem.yaml, .timelimit or task.yaml)\n"
+    "is judged with the package's limits, layout and submissions, and named from\n"
+    "its root. Samples first, then by name. A test's own answer is judged first:\n"
+    "one that is not accepted is a broken test (exit status 3).\n"
     "SOLUTION: a C++ source (.cpp, .cc, .cxx: compiled with $CXX, else c++), a C\n"
     "source (.c: $CC, else cc), a Python file (.py: python3), or an executable.\n"
     "Without one, every program in TESTS/submissions/, each held to its folder:\n"
-    "accepted/ must pass every test, wrong_answer/, time_limit_exceeded/ and\n"
-    "run_time_error/ must fail first in that way. Each test runs in a fresh folder\n"
+    "in the legacy layouts the first failing test decides (accepted/ must pass every\n"
+    "test, wrong_answer/, time_limit_exceeded/ and run_time_error/ must fail first\n"
+    "in that way); in a 2025-09 package the set of verdicts over all tests, by its\n"
+    "folder (accepted, rejected, wrong_answer, time_limit_exceeded, run_time_error,\n"
+    "brute_force) and submissions/submissions.yaml. A submission in any other\n"
+    "folder, or one that cannot run, fails the run. Each test runs in a fresh folder\n"
     "that holds kav.inp, with the instance on standard input too; the answer is\n"
     "kav.out when the program made it, else its standard output.\n"
     "It is no sandbox: the solutions run as the user who starts kav-judge, and\n"
@@ -60,8 +71,11 @@ const char* const USAGE =
     "                      standard output)\n"
     "  -j, --jobs J        tests run at once (default: the cores; wall times are\n"
     "                      then shared)\n"
+    "      --tests GLOB    only the tests whose name matches GLOB (fnmatch: * and ?\n"
+    "                      match / too); may be given again, for any of them\n"
     "  -v, --verbose       a row for every test\n"
-    "      --json FILE     the same as JSON (FILE - for standard output)\n"
+    "      --json FILE     the same as JSON (FILE - for standard output, which then\n"
+    "                      holds the JSON alone: the report goes to standard error)\n"
     "  -h, --help          this text\n"
     "      --version       the version\n"
     "Exit status: 0 every solution got what is expected of it, 1 one did not, 2 a\n"
@@ -80,13 +94,14 @@ struct options {
     bool verbose = false;
     const char* json = nullptr;
     isolation_choice isolation = isolation_choice::automatic;
-    std::string tests;
+    std::vector<std::string> tests;
+    std::vector<std::string> test_patterns;  // --tests GLOB, each
     std::vector<std::string> solutions;
 };
 
 options parse_options(int argc, char** argv)
 {
-    enum : int { TIME_LIMIT = 0x200, MEMORY_LIMIT, IO, JSON, SANDBOX, NO_SANDBOX };
+    enum : int { TIME_LIMIT = 0x200, MEMORY_LIMIT, IO, JSON, TESTS, SANDBOX, NO_SANDBOX };
     const option long_options[] = {{"time-limit", required_argument, nullptr, TIME_LIMIT},
                                    {"memory-limit", required_argument, nullptr, MEMORY_LIMIT},
                                    {"io", required_argument, nullptr, IO},
@@ -95,6 +110,7 @@ options parse_options(int argc, char** argv)
                                    {"json", required_argument, nullptr, JSON},
                                    {"sandbox", no_argument, nullptr, SANDBOX},
                                    {"no-sandbox", no_argument, nullptr, NO_SANDBOX},
+                                   {"tests", required_argument, nullptr, TESTS},
                                    {"help", no_argument, nullptr, 'h'},
                                    {"version", no_argument, nullptr, VERSION_OPTION},
                                    {nullptr, 0, nullptr, 0}};
@@ -131,6 +147,9 @@ options parse_options(int argc, char** argv)
         case NO_SANDBOX:
             chosen.isolation = isolation_choice::none;
             break;
+        case TESTS:
+            chosen.test_patterns.emplace_back(optarg);
+            break;
         default:
             bad_option(given, argv);
         }
@@ -138,8 +157,13 @@ options parse_options(int argc, char** argv)
     if (optind == argc) {
         bad_argument("TESTS is required");
     }
-    chosen.tests = argv[optind];
-    chosen.solutions.assign(argv + optind + 1, argv + argc);
+    // TESTS: the first argument, and every .in file right after it.
+    int first_solution = optind + 1;
+    while (first_solution < argc && fs::path(argv[first_solution]).extension() == ".in") {
+        ++first_solution;
+    }
+    chosen.tests.assign(argv + optind, argv + first_solution);
+    chosen.solutions.assign(argv + first_solution, argv + argc);
     if (chosen.jobs == 0) {
         chosen.jobs = default_jobs();
     }
@@ -155,8 +179,9 @@ std::vector<std::string> package_submissions(const std::string& folder)
         if (!group.is_directory()) {
             continue;
         }
+        // A submission is a file or a folder of files.
         for (const auto& entry : fs::directory_iterator(group.path(), error)) {
-            if (entry.is_regular_file()) {
+            if (entry.is_regular_file() || entry.is_directory()) {
                 found.push_back(entry.path().string());
             }
         }
@@ -170,15 +195,44 @@ std::vector<std::string> package_submissions(const std::string& folder)
 struct test_copy {
     std::string instance;
     std::string answer;  // "" where the test has none
+    judging_flags flags;  // as the package's output validator takes them for it
 };
 
 std::vector<test_copy> copy_tests(const test_folder& tests)
 {
     std::vector<test_copy> copies;
     for (const judge_test& test : tests.tests) {
-        copies.push_back({whole_file(test.instance), test.answer.empty() ? "" : whole_file(test.answer)});
+        copies.push_back({whole_file(test.instance),
+                          test.answer.empty() ? "" : whole_file(test.answer),
+                          judging_flags{test.reject_trailing_output}});
     }
     return copies;
+}
+
+// A submission that is a folder: its sources built together, or why they
+// cannot be.
+solution prepare_folder(const std::string& path, const std::string& work)
+{
+    const submission_folder folder = sources_of_folder(path);
+    if (!folder.problem.empty()) {
+        solution prepared;
+        prepared.path = path;
+        prepared.problem = folder.problem;
+        return prepared;
+    }
+    return prepare_sources(path, folder.sources, work);
+}
+
+// The path of path within folder ("accepted/kav.cpp"), or "" when it lies
+// outside it.
+std::string path_in(const std::string& path, const std::string& folder)
+{
+    if (folder.empty()) {
+        return "";
+    }
+    const fs::path relative =
+        fs::weakly_canonical(path).lexically_relative(fs::weakly_canonical(folder));
+    return relative.empty() || *relative.begin() == ".." ? "" : relative.string();
 }
 
 // The first broken test: one whose own answer is not accepted, or whose
@@ -221,7 +275,8 @@ struct progress_counts {
 
 void show_progress(const judged_solution& judged, const progress_counts& counts, std::size_t total)
 {
-    std::fprintf(stderr, "\r\x1b[K%s: test %zu of %zu", judged.shown_name.c_str(),
+    std::fprintf(stderr, "\r\x1b[K%s: test %zu of %zu",
+                 escaped_for_terminal(judged.shown_name).c_str(),
                  std::min(counts.done() + 1, total), total);
     for (int verdict = 0; verdict < VERDICT_COUNT; ++verdict) {
         if (counts.of[verdict] > 0) {
@@ -251,7 +306,7 @@ void run_all(judged_solution& judged, const std::vector<test_copy>& tests,
             auto [index, run] = std::move(to_judge.front());
             to_judge.pop_front();
             hold.unlock();
-            judged.results[index] = judge_run(run);
+            judged.results[index] = judge_run(run, tests[index].flags);
             ++counts.of[static_cast<int>(judged.results[index].verdict)];
         }
     });
@@ -308,26 +363,27 @@ int main(int argc, char** argv)
     end_processes_on_signals();
     prepare_standard_streams();
     const options chosen = parse_options(argc, argv);
-    if (!fs::is_directory(chosen.tests)) {
-        bad_argument("TESTS is not a folder: ", chosen.tests.c_str());
+    const test_folder tests = find_tests(chosen.tests, chosen.test_patterns);
+    if (!tests.unreadable.empty()) {
+        bad_argument("cannot read the tests at ", escaped_for_terminal(tests.unreadable).c_str());
     }
-    const test_folder tests = find_tests(chosen.tests);
-    if (tests.tests.empty()) {
-        bad_argument("no tests in ", chosen.tests.c_str());
+    if (!tests.problem.empty()) {
+        bad_argument(escaped_for_terminal(tests.problem).c_str());
     }
     const bool from_submissions = chosen.solutions.empty();
     const std::vector<std::string> paths =
         from_submissions ? package_submissions(tests.submissions) : chosen.solutions;
     if (paths.empty()) {
-        bad_argument("no SOLUTION given, and TESTS has no submissions/: ", chosen.tests.c_str());
+        bad_argument("no SOLUTION given, and TESTS has no submissions/: ",
+                     escaped_for_terminal(chosen.tests[0]).c_str());
     }
     run_limits limits;
-    limits.cpu_seconds = chosen.time_limit > 0  ? chosen.time_limit
-                         : tests.time_limit > 0 ? tests.time_limit
-                                                : 1;
-    limits.memory_mib = chosen.memory_limit > 0  ? chosen.memory_limit
-                        : tests.memory_limit > 0 ? tests.memory_limit
-                                                 : 256;
+    limits.cpu_seconds = chosen.time_limit > 0          ? chosen.time_limit
+                         : tests.package.time_limit > 0 ? tests.package.time_limit
+                                                        : 1;
+    limits.memory_mib = chosen.memory_limit > 0          ? chosen.memory_limit
+                        : tests.package.memory_limit > 0 ? tests.package.memory_limit
+                                                         : 256;
     limits.output_mib = OUTPUT_LIMIT_MIB;
     const std::string& work = work_folder("kav-judge");
     if (work.empty()) {
@@ -345,34 +401,48 @@ int main(int argc, char** argv)
             checking.join();
         }
         if (broken) {
-            std::fprintf(stderr, "kav-judge: broken test %s: %s", broken->name.c_str(),
-                         broken->line.c_str());
+            std::fprintf(stderr, "kav-judge: broken test %s: %s",
+                         escaped_for_terminal(broken->name).c_str(), broken->line.c_str());
             remove_work_folder();
             std::exit(BROKEN_TEST);
         }
     };
 
+    // With the JSON on standard output, that is all it holds: the report
+    // goes to standard error.
+    std::FILE* const report =
+        chosen.json != nullptr && std::strcmp(chosen.json, "-") == 0 ? stderr : stdout;
+    const yaml_node submissions_yaml =
+        read_yaml_file((fs::path(tests.submissions) / "submissions.yaml").string());
     std::vector<judged_solution> solutions;
     bool all_as_expected = true;
     for (const std::string& path : paths) {
         judged_solution judged;
-        judged.program = prepare_solution(path, work);
+        judged.program =
+            fs::is_directory(path) ? prepare_folder(path, work) : prepare_solution(path, work);
         judged.shown_name =
             from_submissions ? fs::relative(path, tests.submissions).string() : path;
-        expect_of_folder(judged, from_submissions);
+        const std::string in_submissions = path_in(path, tests.submissions);
+        if (tests.package.format_2025 && !in_submissions.empty()) {
+            expect_by_rules(judged, in_submissions, submissions_yaml);
+        } else {
+            expect_of_folder(judged, from_submissions);
+        }
         if (!judged.program.command.empty()) {
             run_all(judged, copies, limits, chosen, work);
         }
+        check_rules(judged, tests, limits.cpu_seconds);
         end_if_broken();
         end_if_host_lacks(judged);
-        print_summary(stdout, judged, tests, limits, chosen.verbose);
-        std::fflush(stdout);
+        print_summary(report, judged, tests, limits, chosen.verbose);
+        std::fflush(report);
         all_as_expected = all_as_expected && as_expected(judged);
         solutions.push_back(std::move(judged));
     }
-    print_set_up(stdout);
+    print_set_up(report);
     if (chosen.json != nullptr && !write_json(chosen.json, solutions, tests, limits)) {
-        std::fprintf(stderr, "kav-judge: cannot write %s\n", chosen.json);
+        std::fprintf(stderr, "kav-judge: cannot write %s\n",
+                     escaped_for_terminal(chosen.json).c_str());
         remove_work_folder();
         return 2;
     }

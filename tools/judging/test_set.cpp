@@ -1,90 +1,34 @@
 #include "test_set.h"
 
+#include <fnmatch.h>
+
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "yaml_subset.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> lines_of(const fs::path& path)
+std::string answer_if_any(const fs::path& answer)
 {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// "key: value" at the line's start (after indent), or false.
-bool value_of(const std::string& line, const std::string& key, std::string& value)
-{
-    const std::size_t start = line.find_first_not_of(' ');
-    if (start == std::string::npos || line.compare(start, key.size() + 1, key + ":") != 0) {
-        return false;
-    }
-    value = line.substr(start + key.size() + 1);
-    value.erase(0, value.find_first_not_of(" \t\""));
-    value.erase(value.find_last_not_of(" \t\"\r") + 1);
-    return true;
-}
-
-bool indented(const std::string& line) { return !line.empty() && line[0] == ' '; }
-
-// The limits where each judge's package keeps them: .timelimit, then
-// problem.yaml's limits, then task.yaml's.
-void read_limits(const fs::path& root, test_folder& found)
-{
-    std::string value;
-    std::ifstream timelimit(root / ".timelimit");
-    if (double seconds = 0; timelimit >> seconds && seconds > 0) {
-        found.time_limit = seconds;
-    }
-    bool in_limits = false;
-    for (const std::string& line : lines_of(root / "problem.yaml")) {
-        in_limits = (in_limits && indented(line)) || line.rfind("limits:", 0) == 0;
-        if (!in_limits || !indented(line)) {
-            continue;
-        }
-        if (value_of(line, "time_limit", value) && found.time_limit == 0) {
-            found.time_limit = std::atof(value.c_str());
-        } else if (value_of(line, "memory", value)) {
-            found.memory_limit = std::atoll(value.c_str());
-        }
-    }
-    for (const std::string& line : lines_of(root / "task.yaml")) {
-        if (indented(line)) {
-            continue;
-        }
-        if (value_of(line, "time_limit", value) && found.time_limit == 0) {
-            found.time_limit = std::atof(value.c_str());
-        } else if (value_of(line, "memory_limit", value) && found.memory_limit == 0) {
-            found.memory_limit = std::atoll(value.c_str());
-        }
-    }
+    return fs::is_regular_file(answer) ? answer.string() : "";
 }
 
 // CMS's task folder: input/inputI.txt and output/outputI.txt, numbered from
 // 0, the samples those task.yaml names public.
-bool find_cms_tests(const fs::path& root, test_folder& found)
+bool find_cms_tests(const fs::path& root, std::vector<judge_test>& found)
 {
     if (!fs::is_regular_file(root / "task.yaml") || !fs::is_directory(root / "input")) {
         return false;
     }
-    std::vector<int> samples;
-    std::string value;
-    for (const std::string& line : lines_of(root / "task.yaml")) {
-        if (value_of(line, "public_testcases", value)) {
-            std::replace(value.begin(), value.end(), ',', ' ');
-            std::istringstream numbers(value);
-            for (int number = 0; numbers >> number;) {
-                samples.push_back(number);
-            }
-        }
+    const yaml_node task = read_yaml_file((root / "task.yaml").string());
+    std::vector<std::string> samples;
+    if (const yaml_node* public_tests = field_of(task, "public_testcases")) {
+        std::string numbers = public_tests->scalar;
+        std::replace(numbers.begin(), numbers.end(), ',', ' ');
+        samples = words_of(yaml_node{numbers, {}, {}});
     }
     for (int number = 0;; ++number) {
         const std::string index = std::to_string(number);
@@ -92,13 +36,10 @@ bool find_cms_tests(const fs::path& root, test_folder& found)
         if (!fs::is_regular_file(input)) {
             break;
         }
-        const fs::path output = root / "output" / ("output" + index + ".txt");
-        const bool sample = std::find(samples.begin(), samples.end(), number) != samples.end();
-        found.tests.push_back({"input" + index, input.string(),
-                               fs::is_regular_file(output) ? output.string() : "", sample});
+        const bool sample = std::find(samples.begin(), samples.end(), index) != samples.end();
+        found.push_back({"input" + index, input.string(),
+                         answer_if_any(root / "output" / ("output" + index + ".txt")), sample});
     }
-    std::stable_sort(found.tests.begin(), found.tests.end(),
-                     [](const judge_test& a, const judge_test& b) { return a.sample > b.sample; });
     return true;
 }
 
@@ -121,11 +62,10 @@ bool is_sample(const fs::path& relative)
     return false;
 }
 
-void find_files(const fs::path& root, test_folder& found)
+void find_files(const fs::path& root, std::vector<judge_test>& found)
 {
-    std::error_code error;
-    for (auto entry = fs::recursive_directory_iterator(root, error);
-         !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+    for (auto entry = fs::recursive_directory_iterator(root);
+         entry != fs::recursive_directory_iterator(); ++entry) {
         const fs::path& path = entry->path();
         if (entry->is_directory() && skipped_folder(path.filename().string())) {
             entry.disable_recursion_pending();
@@ -133,41 +73,158 @@ void find_files(const fs::path& root, test_folder& found)
         }
         const fs::path relative = path.lexically_relative(root);
         if (entry->is_regular_file() && path.extension() == ".in") {
-            fs::path answer = path;
-            answer.replace_extension(".ans");
             fs::path name = relative;
-            found.tests.push_back({name.replace_extension("").string(), path.string(),
-                                   fs::is_regular_file(answer) ? answer.string() : "",
-                                   is_sample(relative)});
+            found.push_back({name.replace_extension("").string(), path.string(),
+                             answer_if_any(fs::path(path).replace_extension(".ans")),
+                             is_sample(relative)});
         } else if (entry->is_directory() && fs::is_regular_file(path / "kav.inp")) {
-            const fs::path answer = path / "kav.out";
-            found.tests.push_back({relative.string(), (path / "kav.inp").string(),
-                                   fs::is_regular_file(answer) ? answer.string() : "",
-                                   is_sample(relative)});
+            found.push_back({relative.string(), (path / "kav.inp").string(),
+                             answer_if_any(path / "kav.out"), is_sample(relative)});
         }
     }
     if (fs::is_regular_file(root / "kav.inp")) {
-        const fs::path answer = root / "kav.out";
-        found.tests.push_back({".", (root / "kav.inp").string(),
-                               fs::is_regular_file(answer) ? answer.string() : "", false});
+        found.push_back({".", (root / "kav.inp").string(), answer_if_any(root / "kav.out"), false});
     }
-    std::sort(found.tests.begin(), found.tests.end(), [](const judge_test& a, const judge_test& b) {
-        return a.sample != b.sample ? a.sample : a.name < b.name;
+    std::sort(found.begin(), found.end(),
+              [](const judge_test& a, const judge_test& b) { return a.name < b.name; });
+}
+
+// Every test of a folder, named from it: a CMS task's, or the files below.
+std::vector<judge_test> tests_of_folder(const fs::path& folder)
+{
+    std::vector<judge_test> found;
+    if (!find_cms_tests(folder, found)) {
+        find_files(folder, found);
+    }
+    return found;
+}
+
+// A test file of its own, named by its path: kav.inp with kav.out beside
+// it, any other file with the .ans beside it.
+judge_test single_test(const fs::path& file)
+{
+    if (file.filename() == "kav.inp") {
+        const fs::path folder = file.parent_path();
+        return {folder.empty() ? "." : folder.string(), file.string(),
+                answer_if_any(folder / "kav.out"), is_sample(file)};
+    }
+    fs::path name = file;
+    return {name.replace_extension("").string(), file.string(),
+            answer_if_any(fs::path(file).replace_extension(".ans")), is_sample(file)};
+}
+
+// Whether path is within (or is) the folder or file given, both canonical.
+bool lies_in(const fs::path& path, const fs::path& given)
+{
+    auto at = path.begin();
+    for (auto part = given.begin(); part != given.end(); ++part, ++at) {
+        if (at == path.end() || *at != *part) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The tests of the paths given, as they lie in the package or, without
+// one, as each path holds them; a path that holds none is a problem.
+void find_given(const std::vector<std::string>& paths, test_folder& found)
+{
+    if (found.package.root.empty()) {
+        for (const std::string& path : paths) {
+            const std::vector<judge_test> tests = fs::is_directory(path)
+                                                      ? tests_of_folder(path)
+                                                      : std::vector<judge_test>{single_test(path)};
+            if (tests.empty()) {
+                found.problem = "no tests in " + path;
+                return;
+            }
+            // A test given twice (a file within a folder given) runs once.
+            for (const judge_test& test : tests) {
+                const fs::path instance = fs::weakly_canonical(test.instance);
+                if (std::none_of(found.tests.begin(), found.tests.end(),
+                                 [&](const judge_test& had) {
+                                     return fs::weakly_canonical(had.instance) == instance;
+                                 })) {
+                    found.tests.push_back(test);
+                }
+            }
+        }
+        return;
+    }
+    const std::vector<judge_test> all = tests_of_folder(found.package.root);
+    std::vector<bool> taken(all.size(), false);
+    for (const std::string& path : paths) {
+        const fs::path given = fs::weakly_canonical(path);
+        bool any = false;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (lies_in(fs::weakly_canonical(all[i].instance), given)) {
+                any = true;
+                taken[i] = true;
+            }
+        }
+        if (!any) {
+            found.problem = "no tests in " + path;
+            return;
+        }
+    }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (taken[i]) {
+            found.tests.push_back(all[i]);
+        }
+    }
+}
+
+void keep_matching(const std::vector<std::string>& patterns, test_folder& found)
+{
+    if (patterns.empty()) {
+        return;
+    }
+    std::erase_if(found.tests, [&](const judge_test& test) {
+        return std::none_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
+            return fnmatch(pattern.c_str(), test.name.c_str(), 0) == 0;
+        });
     });
+    if (found.tests.empty()) {
+        found.problem = "no test's name matches --tests";
+    }
 }
 
 }  // namespace
 
-test_folder find_tests(const std::string& folder)
+test_folder find_tests(const std::vector<std::string>& paths,
+                       const std::vector<std::string>& patterns)
 {
     test_folder found;
-    const fs::path root = folder;
-    read_limits(root, found);
-    if (fs::is_directory(root / "submissions")) {
-        found.submissions = (root / "submissions").string();
+    // A link that loops or a folder that cannot be read would leave a hole
+    // in the set: the judgement would hold for part of it only.
+    try {
+        found.package = find_package(paths[0]);
+        for (const std::string& path : paths) {
+            if (!fs::exists(path)) {
+                found.problem = "no such test or folder: " + path;
+                return found;
+            }
+            if (fs::weakly_canonical(find_package(path).root) !=
+                fs::weakly_canonical(found.package.root)) {
+                found.problem = "tests of two packages: " + path + " and " + paths[0];
+                return found;
+            }
+        }
+        const std::string& root = found.package.root;
+        if (!root.empty() && fs::is_directory(fs::path(root) / "submissions")) {
+            found.submissions = (fs::path(root) / "submissions").string();
+        }
+        find_given(paths, found);
+        keep_matching(patterns, found);
+        for (judge_test& test : found.tests) {
+            test.reject_trailing_output =
+                !root.empty() && rejects_trailing_output(found.package, test.instance);
+        }
+    } catch (const fs::filesystem_error& error) {
+        found.unreadable = error.path1().string() + ": " + error.code().message();
     }
-    if (!find_cms_tests(root, found)) {
-        find_files(root, found);
-    }
+    // Samples first; otherwise in the order each layout lists its tests.
+    std::stable_sort(found.tests.begin(), found.tests.end(),
+                     [](const judge_test& a, const judge_test& b) { return a.sample > b.sample; });
     return found;
 }

@@ -85,23 +85,24 @@ void end_run(const verdict& judged)
 }
 
 judgement judge_in_process(const char* instance_path, const char* answer_path,
-                           judgement_extra extra, void* context)
+                           judgement_extra extra, void* context, const judging_flags& flags)
 {
     const std::lock_guard<std::mutex> hold(one_at_a_time);
     also = extra;
     also_context = context;
     clear_marks();
     if (setjmp(run_ended) == 0) {
-        run_checker(instance_path, answer_path);
+        run_checker(instance_path, answer_path, flags.reject_trailing_output);
     }
     close_run_files();
     return last;
 }
 
-judgement judge_in_process(const std::string& instance, const char* answer_path)
+judgement judge_in_process(const std::string& instance, const char* answer_path,
+                           const judging_flags& flags)
 {
     const memory_file copy(instance);
-    return judge_in_process(copy.path.c_str(), answer_path);
+    return judge_in_process(copy.path.c_str(), answer_path, nullptr, nullptr, flags);
 }
 
 judgement judge_in_process(const std::string& instance, const std::string& answer)

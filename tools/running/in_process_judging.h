@@ -7,6 +7,7 @@
 
 #include "explanation.h"
 #include "fail.h"
+#include "judging_flags.h"
 
 struct judgement {
     verdict_kind kind = verdict_kind::broken_test;
@@ -25,9 +26,11 @@ using judgement_extra = void (*)(const verdict& judged, const rejection_facts& f
 // kav-check judges kav.out for kav.inp. Safe to call from several threads:
 // one judgement at a time.
 judgement judge_in_process(const char* instance_path, const char* answer_path,
-                           judgement_extra extra = nullptr, void* context = nullptr);
+                           judgement_extra extra = nullptr, void* context = nullptr,
+                           const judging_flags& flags = {});
 // The same for an instance held in memory: a copy taken before any
 // solution ran, which none can change.
-judgement judge_in_process(const std::string& instance, const char* answer_path);
+judgement judge_in_process(const std::string& instance, const char* answer_path,
+                           const judging_flags& flags = {});
 // Both in memory.
 judgement judge_in_process(const std::string& instance, const std::string& answer);

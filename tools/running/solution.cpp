@@ -114,6 +114,72 @@ const python& find_python(const std::string& work)
     return found;
 }
 
+// Compiles the sources together into a program named name, in a folder of
+// its own in work: C++ or C by the first source's extension.
+void compile(solution& prepared, const std::vector<std::string>& sources, const std::string& name,
+             const std::string& work)
+{
+    const bool c = fs::path(sources.front()).extension() == ".c";
+    std::vector<std::string> build = c ? compiler("CC", "cc") : compiler("CXX", "c++");
+    build.insert(build.end(), {c ? "-std=c17" : "-std=c++20", "-O2"});
+    std::string folder = (fs::path(work) / "build-XXXXXX").string();
+    if (work.empty() || mkdtemp(folder.data()) == nullptr) {
+        prepared.problem = "cannot make a folder to compile it in";
+        return;
+    }
+    const std::string program = (fs::path(folder) / name).string();
+    build.insert(build.end(), {"-o", program});
+    build.insert(build.end(), sources.begin(), sources.end());
+    if (c) {
+        build.push_back("-lm");
+    }
+    process_request request;
+    request.command = build;
+    request.folder = folder;
+    // Its temporary files in its own folder: removed with it, even when an
+    // interruption kills the compiler before it removes them itself.
+    request.environment = {"TMPDIR=" + folder};
+    request.stdout_path = folder + "/compiler.out";
+    request.stderr_path = folder + "/compiler.err";
+    request.wall_seconds = COMPILE_WALL_SECONDS;
+    const process_result compiled = run_process(request);
+    std::error_code error;
+    if (compiled.ending == process_ending::not_started) {
+        prepared.compile_error = "cannot start " + build[0] + ": " + compiled.start_error + "\n";
+    } else if (compiled.ending != process_ending::exited || compiled.exit_status != 0 ||
+               !fs::is_regular_file(program, error)) {
+        prepared.compile_error = first_lines(
+            whole_file(request.stderr_path) + whole_file(request.stdout_path), COMPILE_ERROR_LINES);
+        if (prepared.compile_error.empty()) {
+            prepared.compile_error = build[0] + " failed without a message\n";
+        }
+    } else {
+        prepared.command = {program};
+        prepared.visible = {program};
+    }
+}
+
+// Runs main with the interpreter, the folders it needs visible.
+void interpret(solution& prepared, const std::string& main, const std::string& shown,
+               const std::string& work)
+{
+    const python& interpreter = find_python(work);
+    if (!interpreter.problem.empty()) {
+        prepared.problem = "cannot run Python: " + interpreter.problem;
+        prepared.host_lacks = true;
+        return;
+    }
+    prepared.command = {interpreter.executable, main};
+    prepared.visible = interpreter.folders;
+    prepared.visible.push_back(shown);
+    prepared.interpreter = interpreter.executable;
+}
+
+bool is_cpp(const std::string& extension)
+{
+    return extension == ".cpp" || extension == ".cc" || extension == ".cxx";
+}
+
 }  // namespace
 
 solution prepare_solution(const std::string& path, const std::string& work)
@@ -127,67 +193,38 @@ solution prepare_solution(const std::string& path, const std::string& work)
         return prepared;
     }
     const std::string extension = source.extension().string();
-    std::vector<std::string> build;
-    if (extension == ".cpp" || extension == ".cc" || extension == ".cxx") {
-        build = compiler("CXX", "c++");
-        build.insert(build.end(), {"-std=c++20", "-O2"});
-    } else if (extension == ".c") {
-        build = compiler("CC", "cc");
-        build.insert(build.end(), {"-std=c17", "-O2"});
+    if (is_cpp(extension) || extension == ".c") {
+        // Each compiled program named for its source.
+        compile(prepared, {source.string()}, source.stem().string(), work);
     } else if (extension == ".py") {
-        const python& interpreter = find_python(work);
-        if (!interpreter.problem.empty()) {
-            prepared.problem = "cannot run Python: " + interpreter.problem;
-            prepared.host_lacks = true;
-            return prepared;
-        }
-        prepared.command = {interpreter.executable, source.string()};
-        prepared.visible = interpreter.folders;
-        prepared.visible.push_back(source.string());
-        prepared.interpreter = interpreter.executable;
-        return prepared;
+        interpret(prepared, source.string(), source.string(), work);
+    } else if (access(source.c_str(), X_OK) != 0) {
+        prepared.problem = "not a C, C++ or Python source, nor an executable file";
     } else {
-        if (access(source.c_str(), X_OK) != 0) {
-            prepared.problem = "not a C, C++ or Python source, nor an executable file";
-            return prepared;
-        }
         prepared.command = {source.string()};
         prepared.visible = {source.string()};
-        return prepared;
     }
-    // Each compiled program in a folder of its own, named for its source.
-    std::string folder = (fs::path(work) / "build-XXXXXX").string();
-    if (work.empty() || mkdtemp(folder.data()) == nullptr) {
-        prepared.problem = "cannot make a folder to compile it in";
-        return prepared;
+    return prepared;
+}
+
+solution prepare_sources(const std::string& shown_path, const std::vector<std::string>& sources,
+                         const std::string& work)
+{
+    solution prepared;
+    prepared.path = shown_path;
+    std::error_code error;
+    const fs::path folder = fs::absolute(shown_path, error);
+    std::vector<std::string> absolute;
+    for (const std::string& source : sources) {
+        absolute.push_back(fs::absolute(source, error).string());
     }
-    const std::string program = (fs::path(folder) / source.stem()).string();
-    build.insert(build.end(), {"-o", program, source.string()});
-    if (extension == ".c") {
-        build.push_back("-lm");
-    }
-    process_request request;
-    request.command = build;
-    request.folder = folder;
-    // Its temporary files in its own folder: removed with it, even when an
-    // interruption kills the compiler before it removes them itself.
-    request.environment = {"TMPDIR=" + folder};
-    request.stdout_path = folder + "/compiler.out";
-    request.stderr_path = folder + "/compiler.err";
-    request.wall_seconds = COMPILE_WALL_SECONDS;
-    const process_result compiled = run_process(request);
-    if (compiled.ending == process_ending::not_started) {
-        prepared.compile_error = "cannot start " + build[0] + ": " + compiled.start_error + "\n";
-    } else if (compiled.ending != process_ending::exited || compiled.exit_status != 0 ||
-               !fs::is_regular_file(program, error)) {
-        prepared.compile_error = first_lines(
-            whole_file(request.stderr_path) + whole_file(request.stdout_path), COMPILE_ERROR_LINES);
-        if (prepared.compile_error.empty()) {
-            prepared.compile_error = build[0] + " failed without a message\n";
-        }
+    if (absolute.empty()) {
+        prepared.problem = "no sources";
+    } else if (fs::path(absolute.front()).extension() == ".py") {
+        // The main file's folder is on Python's module path: its siblings import.
+        interpret(prepared, absolute.front(), folder.string(), work);
     } else {
-        prepared.command = {program};
-        prepared.visible = {program};
+        compile(prepared, absolute, folder.filename().string(), work);
     }
     return prepared;
 }

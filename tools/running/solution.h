@@ -20,3 +20,8 @@ struct solution {
 // interpreter or the file itself. python3 is found on the PATH once and run
 // as the interpreter it is (not through a version manager's shim).
 solution prepare_solution(const std::string& path, const std::string& work);
+// A solution made of the sources of a folder (shown_path): C or C++
+// sources compiled together into one program named for the folder; Python
+// run from its main file, the first of sources, with the folder visible.
+solution prepare_sources(const std::string& shown_path, const std::vector<std::string>& sources,
+                         const std::string& work);

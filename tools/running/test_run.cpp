@@ -253,12 +253,12 @@ finished_run run_solution(const solution& program, const std::string& instance,
     return finished;
 }
 
-test_result judge_run(const finished_run& run)
+test_result judge_run(const finished_run& run, const judging_flags& flags)
 {
     test_result result = run.result;
     if (run.to_judge) {
         const std::string answer = run.answer >= 0 ? descriptor_path(run.answer) : "";
-        const judgement judged = judge_in_process(*run.instance, answer.c_str());
+        const judgement judged = judge_in_process(*run.instance, answer.c_str(), flags);
         result.verdict = judged.kind == verdict_kind::accepted ? test_verdict::accepted
                                                                : test_verdict::wrong_answer;
         result.detail = without_newline(judged.line);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "judging_flags.h"
 #include "solution.h"
 
 struct run_limits {
@@ -71,7 +72,7 @@ finished_run run_solution(const solution& program, const std::string& instance,
 // Judges the run's answer with the checker's own code against the test's
 // bytes (whatever the solution did to its copy or to the test set). Another
 // run may go on meanwhile.
-test_result judge_run(const finished_run& run);
+test_result judge_run(const finished_run& run, const judging_flags& flags = {});
 
 // Both, one after the other.
 inline test_result run_test(const solution& program, const std::string& instance,

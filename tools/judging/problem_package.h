@@ -1,0 +1,27 @@
+// The problem package a test set lies in: found by walking up from the
+// tests given to the folder with problem.yaml, .timelimit or task.yaml,
+// and what it sets: the limits, the format its submissions are held to,
+// and the output validator's flags.
+#pragma once
+
+#include <string>
+
+struct problem_package {
+    std::string root;            // "": the tests lie in no package
+    double time_limit = 0;       // seconds; 0: the package sets none
+    long long memory_limit = 0;  // MiB; 0: the package sets none
+    bool format_2025 = false;    // problem.yaml names a problem_format_version (2025-09)
+    // The legacy format's validator_flags, for every test.
+    bool reject_trailing_output = false;
+    // problem.yaml's limits: time_multipliers: ac_to_time_limit (2025-09).
+    double ac_to_time_limit = 2;
+};
+
+// The package path lies in, or one whose root is "".
+problem_package find_package(const std::string& path);
+
+// Whether the output validator gets reject_trailing_output for the test at
+// instance: in 2025-09, by the nearest test_group.yaml from its folder up to
+// data/ that sets output_validator_args; else by problem.yaml's
+// validator_flags.
+bool rejects_trailing_output(const problem_package& package, const std::string& instance);
