@@ -154,6 +154,60 @@ TEST_P(hostile_solution, is_judged_and_leaves_nothing)
 
 INSTANTIATE_TEST_SUITE_P(solutions, hostile_solution, testing::ValuesIn(hostile_runs()), run_name);
 
+// kav-stress runs solutions the same way: what a hostile one leaves is gone,
+// and what it changes of its copy of the test is not what is saved.
+struct stressed_case {
+    const char* name;
+    const char* file;
+    const char* source;
+    std::vector<std::string> options;
+    const char* shown;      // in kav-stress's report
+    const char* saved;      // the saved test
+};
+
+// clang-format off
+const stressed_case STRESSED[] = {
+    {"links_kav_out_to_a_system_file", "link.sh", "#!/bin/sh\nln -s /etc/passwd kav.out\n",
+     {"--io", "files"}, "The solution gave no answer.\n", "0 0\n"},
+    {"rewrites_its_test", "rewrites.sh", "#!/bin/sh\necho 9 0 > kav.inp\necho 0\n",
+     {}, "kav-check: ERROR: Wrong min 0. Have to be 1!\n", "4 0\n"},
+    {"leaves_a_session_running", "session.cpp",
+     "#include <cstdio>\n#include <unistd.h>\nint main() { if (fork() == 0) { setsid(); for (;;) pause(); } std::puts(\"0\"); }\n",
+     {}, "kav-check: ERROR: Wrong min 0. Have to be 1!\n", "4 0\n"},
+};
+// clang-format on
+
+TEST(hostile_solutions, kav_stress_keeps_to_the_real_test_and_leaves_nothing)
+{
+    for (const bool sandboxed : {true, false}) {
+        if (sandboxed && !sandbox_missing().empty()) {
+            continue;
+        }
+        for (const stressed_case& c : STRESSED) {
+            SCOPED_TRACE(std::string(c.name) + (sandboxed ? " sandboxed" : " unsandboxed"));
+            const temp_folder folder;
+            const temp_folder temporary;
+            folder.write(c.file, c.source);
+            fs::permissions(folder.file(c.file), fs::perms::owner_all);
+            std::vector<std::string> args = {sandboxed ? "--sandbox" : "--no-sandbox", "--tests",
+                                             "30"};
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            args.push_back(std::string("./") + c.file);
+            run_options options;
+            options.environment = {"TMPDIR=" + temporary.path()};
+            options.time_limit_seconds = 120;
+            const program_result stressed = run_program(KAV_STRESS, args, folder.path(), options);
+            EXPECT_EQ(stressed.status, 1) << stressed.out << stressed.err;
+            EXPECT_TRUE(holds(stressed.out, c.shown)) << stressed.out;
+            EXPECT_FALSE(holds(stressed.out, "root:")) << stressed.out;
+            EXPECT_EQ(read_file(folder.file("kav-stress-failure/kav.inp")), c.saved);
+            EXPECT_EQ(left_in(temporary.path()), std::vector<std::string>{});
+            EXPECT_EQ(processes_naming(temporary.path()), std::vector<int>{});
+            EXPECT_EQ(cgroups_left(), std::vector<std::string>{});
+        }
+    }
+}
+
 // kav-judge killed outright (by a user, or by a solution that finds it):
 // its janitor kills the runs still going and removes the folders and the
 // cgroups.

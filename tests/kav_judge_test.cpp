@@ -339,7 +339,7 @@ TEST(kav_judge, usage_errors)
     }
     const program_result help = run_program(KAV_JUDGE, {"--help"}, set.folder.path());
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(holds(help.out, "It is no sandbox")) << help.out;
+    EXPECT_TRUE(holds(help.out, "--no-sandbox    run the solutions as you")) << help.out;
 }
 
 // A part of the test set that cannot be read is a usage error that names

@@ -60,12 +60,19 @@ const char* const USAGE =
     "folder, or one that cannot run, fails the run. Each test runs in a fresh folder\n"
     "that holds kav.inp, with the instance on standard input too; the answer is\n"
     "kav.out when the program made it, else its standard output.\n"
-    "It is no sandbox: the solutions run as the user who starts kav-judge, and\n"
-    "can do whatever that user can. Untrusted code belongs in a judge's sandbox.\n"
-    "  --time-limit SEC    CPU seconds per test (default: the package's own from\n"
-    "                      .timelimit, problem.yaml or task.yaml, else 1); the wall\n"
-    "                      clock allows three times that\n"
-    "  --memory-limit MIB  address space per test (default: the package's, else 256)\n"
+    "Each run is in a bubblewrap sandbox where bubblewrap runs (its own folder\n"
+    "the only one it can write, the tests out of its sight), every process of it\n"
+    "counted, bounded and killed at its end, in a cgroup where one can be made.\n"
+    "  --time-limit SEC    CPU seconds per test, of every process of the run\n"
+    "                      (default: the package's own from .timelimit,\n"
+    "                      problem.yaml or task.yaml, else 1); the wall clock\n"
+    "                      allows three times that\n"
+    "  --memory-limit MIB  memory per test: the whole run's where a memory cgroup\n"
+    "                      bounds it, else each process's address space (default:\n"
+    "                      the package's, else 256)\n"
+    "      --sandbox       insist on the sandbox (status 2 when it cannot run)\n"
+    "      --no-sandbox    run the solutions as you, able to read and change your\n"
+    "                      files (default: the sandbox where bubblewrap runs)\n"
     "  --io auto|files|stdio\n"
     "                      where the answer is (default auto: kav.out, else\n"
     "                      standard output)\n"
@@ -79,7 +86,8 @@ const char* const USAGE =
     "  -h, --help          this text\n"
     "      --version       the version\n"
     "Exit status: 0 every solution got what is expected of it, 1 one did not, 2 a\n"
-    "usage error, 3 a broken test, 130 interrupted.\n";
+    "usage error or a solution this host cannot start, 3 a broken test, 130\n"
+    "interrupted.\n";
 
 constexpr int ALL_AS_EXPECTED = 0;
 constexpr int NOT_AS_EXPECTED = 1;

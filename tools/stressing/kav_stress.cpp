@@ -45,8 +45,8 @@ const char* const USAGE =
     "same way, to one that no single removal keeps failing; then shows it with\n"
     "the solution's answer, kav-check's line, the explanation, the drawing and a\n"
     "shortest route, and saves it. SOLUTION is a C or C++ source, a Python file\n"
-    "or an executable, as kav-judge takes it. It is no sandbox: the solution runs\n"
-    "as the user who starts kav-stress.\n"
+    "or an executable, as kav-judge takes it, and runs as kav-judge runs it: in\n"
+    "the sandbox where bubblewrap runs, every process of the run counted.\n"
     "  --seed S            the tests' seed (default 1)\n"
     "  --tests K           at most K tests (default 2000)\n"
     "  --time SEC          at most SEC seconds of testing\n"
@@ -56,7 +56,10 @@ const char* const USAGE =
     "  --save DIR          where the failure is saved (default kav-stress-failure;\n"
     "                      a folder that exists must be empty)\n"
     "  --time-limit SEC    CPU seconds per run (default 1)\n"
-    "  --memory-limit MIB  address space per run (default 256)\n"
+    "  --memory-limit MIB  memory per run, as kav-judge bounds it (default 256)\n"
+    "      --sandbox       insist on the sandbox (status 2 when it cannot run)\n"
+    "      --no-sandbox    run the solution as you, able to read and change your\n"
+    "                      files\n"
     "  --io auto|files|stdio\n"
     "                      where the answer is (default auto: kav.out, else\n"
     "                      standard output)\n"
@@ -65,8 +68,8 @@ const char* const USAGE =
     "  -h, --help          this text\n"
     "      --version       the version\n"
     "Exit status: 0 no failure in the tests run, 1 a failure (reported and saved),\n"
-    "2 a usage error, a solution that does not compile, DIR not usable, 130\n"
-    "interrupted.\n";
+    "2 a usage error, a solution that does not compile or that this host cannot\n"
+    "start, DIR not usable, 130 interrupted.\n";
 
 constexpr int NO_FAILURE = 0;
 constexpr int FAILURE_FOUND = 1;
@@ -226,6 +229,16 @@ public:
         run_some();
         for (std::thread& worker : workers) {
             worker.join();
+        }
+        // A solution that this host cannot start says nothing of the
+        // solution: the setter's error, never a failure to shrink.
+        for (const test_result& result : results) {
+            if (result.not_started) {
+                std::fprintf(stderr, "kav-stress: %s: %s (this host cannot run it)\n",
+                             program_.path.c_str(), result.detail.c_str());
+                remove_work_folder();
+                std::exit(UNUSABLE);
+            }
         }
         return results;
     }
