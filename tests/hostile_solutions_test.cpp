@@ -43,6 +43,7 @@ struct hostile_case {
     int status;
     const char* shown;          // in kav-judge's report
     bool sandbox_only = false;  // what only the sandbox prevents
+    const char* shown_sandboxed = nullptr;  // where the sandbox makes it otherwise
 };
 
 // clang-format off
@@ -73,8 +74,10 @@ const hostile_case HOSTILE[] = {
     {"fills_the_disk", "fills.sh",
      "#!/bin/sh\nfor f in 1 2 3; do head -c 31457280 /dev/zero > big$f; done\n" "@RIGHT_SH@",
      {}, 1, "output limit"},
+    // In the sandbox its parent is the sandbox's pid 1, which no process of
+    // the run can signal.
     {"kills_its_parent", "kills.sh", "#!/bin/sh\nkill -KILL $PPID\nsleep 1\n",
-     {}, 1, "run-time error (its launcher was killed)"},
+     {}, 1, "run-time error (its launcher was killed)", false, "wrong answer: ERROR: Empty output file!"},
     {"forks_without_end", "bomb.cpp", "#include <unistd.h>\nint main() { for (;;) fork(); }\n",
      {"--time-limit", "0.5"}, 1, "time limit"},
     {"recurses_deeply", "deep.cpp",
@@ -140,7 +143,10 @@ TEST_P(hostile_solution, is_judged_and_leaves_nothing)
     const program_result judged = run_program(KAV_JUDGE, args, set.folder.path(), options);
     EXPECT_FALSE(judged.timed_out);
     EXPECT_EQ(judged.status, run.solution.status) << judged.out << judged.err;
-    EXPECT_TRUE(holds(judged.out, run.solution.shown)) << judged.out;
+    const char* shown = run.sandboxed && run.solution.shown_sandboxed != nullptr
+                            ? run.solution.shown_sandboxed
+                            : run.solution.shown;
+    EXPECT_TRUE(holds(judged.out, shown)) << judged.out;
     EXPECT_EQ(judged.err, "");
     EXPECT_EQ(left_in(temporary.path()), std::vector<std::string>{});
     EXPECT_EQ(processes_naming(temporary.path()), std::vector<int>{});

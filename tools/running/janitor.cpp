@@ -6,10 +6,10 @@
 
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
 #include <set>
 #include <string>
 
+#include "folder_removal.h"
 #include "run_cgroup.h"
 
 namespace {
@@ -57,9 +57,8 @@ void tell(const std::string& line)
         kill(-group, SIGKILL);
     }
     end_all_cgroups(cgroups);
-    std::error_code ignored;
     if (!folder.empty()) {
-        std::filesystem::remove_all(folder, ignored);
+        remove_tree(folder.c_str());
     }
     _exit(0);
 }

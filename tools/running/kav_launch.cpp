@@ -1,16 +1,19 @@
-// kav-launch: starts solutions for the runner, one run after another, and
-// reports how each ended (see launch_protocol.h). One lives per job of the
-// runner, inside the sandbox when there is one: a run then costs a fork
-// here, not a new sandbox, and the runner's cgroups need no process moved.
+// kav-launch FOLDER: starts solutions for the runner, one run after another,
+// in FOLDER, and reports how each ended (see launch_protocol.h). One lives
+// per job of the runner, inside the sandbox when there is one (its pid 1
+// there): a run then costs a fork here, not a new sandbox, and the runner's
+// cgroups need no process moved.
 //
 // A process of its own, small and fresh from exec: a process carries the
 // peak resident set of whatever it was before exec, so a solution started
 // straight from kav-judge would report kav-judge's memory as its own. A
 // solution forked from here starts from this program's few pages.
 //
-// It takes in every process that a solution leaves (a child subreaper): once
-// the solution has ended, it kills them, setsid or not, and waits for each,
-// so that their CPU time is the run's and none outlives it.
+// It takes in every process that a solution leaves (a child subreaper):
+// once the solution has ended, it kills them, setsid or not, and waits for
+// each, so that their CPU time is the run's and none outlives it. It owns the
+// run's folder: it writes the test there, hands the runner the answer, counts
+// what the run wrote, and empties it, so that no run learns from another.
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -22,10 +25,12 @@
 #include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -34,15 +39,43 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "folder_removal.h"
 #include "launch_protocol.h"
 
 namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-void report(const launch_record& record)
+// The keyctl operations used, as <linux/keyctl.h> numbers them.
+constexpr long KEYCTL_JOIN_SESSION = 1;
+constexpr long KEYCTL_CLEAR_KEYRING = 7;
+constexpr long USER_KEYRING = -4;
+constexpr long USER_SESSION_KEYRING = -5;
+
+// FOLDER and the folder above it, held open with their modes: a run that
+// changes a mode or a name changes nothing here.
+int run_folder = -1;
+int above_folder = -1;
+mode_t run_folder_mode = 0700;
+mode_t above_folder_mode = 0755;
+
+void report(const launch_record& record, int answer = -1)
 {
-    (void)!send(LAUNCH_SOCKET_FD, &record, sizeof record, MSG_NOSIGNAL);
+    iovec part{const_cast<launch_record*>(&record), sizeof record};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    if (answer >= 0) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* passed = CMSG_FIRSTHDR(&message);
+        passed->cmsg_level = SOL_SOCKET;
+        passed->cmsg_type = SCM_RIGHTS;
+        passed->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(passed), &answer, sizeof answer);
+    }
+    (void)!sendmsg(LAUNCH_SOCKET_FD, &message, MSG_NOSIGNAL);
 }
 
 long long usec_of(const timeval& time) { return time.tv_sec * 1000000LL + time.tv_usec; }
@@ -53,12 +86,11 @@ void set_limit(int resource, rlim_t value)
     setrlimit(resource, &limit);
 }
 
-// In the child: the run's streams, folder and limits. Returns only when it
-// cannot start.
+// In the child: the run's streams, folder, signals and limits. Returns only
+// when it cannot start.
 void become(const launch_request& request, const int streams[3], char* const* argv,
             pid_t launcher, int go)
 {
-    setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     // Not before the runner knows the run started: a solution that kills
     // this launcher at once is the run's doing, not a launcher that failed.
@@ -66,12 +98,20 @@ void become(const launch_request& request, const int streams[3], char* const* ar
     if (read(go, &ready, 1) != 1 || getppid() != launcher) {
         _exit(127);
     }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        std::signal(signal, SIG_DFL);
+    }
+    // A keyring of its own: nothing kept there reaches the next run.
+    syscall(SYS_keyctl, KEYCTL_JOIN_SESSION, nullptr);
     for (int fd = 0; fd < 3; ++fd) {
         if (dup2(streams[fd], fd) < 0) {
             return;
         }
     }
-    if (chdir(request.folder) != 0) {
+    if (fchdir(run_folder) != 0) {
         return;
     }
     if (request.cpu_seconds > 0) {
@@ -154,41 +194,20 @@ void end_what_is_left(launch_record& record)
     }
 }
 
-// Removes everything under a folder, without following links.
-void empty_folder(int folder)
-{
-    DIR* entries = fdopendir(dup(folder));
-    if (entries == nullptr) {
-        return;
-    }
-    while (const dirent* entry = readdir(entries)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) {
-            continue;
-        }
-        if (unlinkat(folder, entry->d_name, 0) != 0) {
-            const int inner = openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-            if (inner >= 0) {
-                empty_folder(inner);
-                close(inner);
-            }
-            unlinkat(folder, entry->d_name, AT_REMOVEDIR);
-        }
-    }
-    closedir(entries);
-}
-
 // What a run leaves for the next one beside its folder, in the sandbox's
-// own /tmp, /dev/shm and System V IPC: removed, so that no run learns from
-// an earlier one.
+// own /tmp, /dev/shm, keyrings and System V IPC: removed.
 void clean_private_files()
 {
     for (const char* folder : {"/tmp", "/dev/shm"}) {
         const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {
-            empty_folder(fd);
+            fchmod(fd, 01777);
+            remove_contents(fd);
             close(fd);
         }
     }
+    syscall(SYS_keyctl, KEYCTL_CLEAR_KEYRING, USER_KEYRING);
+    syscall(SYS_keyctl, KEYCTL_CLEAR_KEYRING, USER_SESSION_KEYRING);
     // Each *_INFO call gives the highest index in use, each *_STAT an
     // index's id.
     shm_info memories{};
@@ -220,12 +239,83 @@ void clean_private_files()
     }
 }
 
+// The folder as a run finds it: empty, and this program's to use.
+long long empty_run_folder()
+{
+    fchmod(above_folder, above_folder_mode);
+    fchmod(run_folder, run_folder_mode);
+    return remove_contents(run_folder);
+}
+
+// Writes the test into the folder as kav.inp and opens it to read: the
+// solution's standard input.
+int write_test(int test)
+{
+    const int copy = openat(run_folder, "kav.inp", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (copy < 0) {
+        return -1;
+    }
+    char block[65536];
+    bool written = true;
+    for (off_t at = 0;;) {
+        const ssize_t got = pread(test, block, sizeof block, at);
+        if (got <= 0) {
+            written = got == 0;
+            break;
+        }
+        if (write(copy, block, static_cast<std::size_t>(got)) != got) {
+            written = false;
+            break;
+        }
+        at += got;
+    }
+    close(copy);
+    return written ? openat(run_folder, "kav.inp", O_RDONLY | O_CLOEXEC) : -1;
+}
+
+long long size_of(int fd)
+{
+    struct stat info {};
+    return fstat(fd, &info) == 0 ? static_cast<long long>(info.st_size) : 0;
+}
+
+// The answer the run left as kav.out: opened without following a link or
+// waiting on a FIFO, and only when it is a regular file; else -1.
+int open_answer()
+{
+    const int fd = openat(run_folder, "kav.out", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether a file system of the sandbox's own that the run may write (its
+// folder, /tmp, /dev/shm, each bounded by the output limit) is full: the run
+// tried to write more than it may.
+bool filled_up()
+{
+    struct statfs info {};
+    if (fstatfs(run_folder, &info) == 0 && info.f_bavail == 0) {
+        return true;
+    }
+    for (const char* folder : {"/tmp", "/dev/shm"}) {
+        if (statfs(folder, &info) == 0 && info.f_bavail == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Waits for the child until it ends or its wall clock runs out; false when
 // the runner is gone meanwhile.
 bool wait_with_wall_clock(pid_t child, double wall_seconds, launch_record& record)
 {
     const auto started = clock_type::now();
     const int watched = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    bool runner_here = true;
     for (;;) {
         int timeout = -1;
         if (wall_seconds > 0) {
@@ -233,31 +323,25 @@ bool wait_with_wall_clock(pid_t child, double wall_seconds, launch_record& recor
                 wall_seconds - std::chrono::duration<double>(clock_type::now() - started).count();
             if (left <= 0) {
                 record.wall_clock = true;
-                kill(-child, SIGKILL);
                 kill(child, SIGKILL);
                 break;
             }
             timeout = static_cast<int>(std::ceil(left * 1000));
         }
-        pollfd watch[2] = {{watched, POLLIN, 0}, {LAUNCH_SOCKET_FD, POLLRDHUP, 0}};
+        // Without a pidfd, a short sleep between looks.
         if (watched < 0) {
-            // No pidfd: a short sleep between looks.
             timeout = timeout < 0 ? 10 : std::min(timeout, 10);
         }
-        const int ready = poll(watch, 2, timeout);
-        if (ready < 0 && errno != EINTR) {
+        pollfd watch[2] = {{watched, POLLIN, 0}, {LAUNCH_SOCKET_FD, POLLRDHUP, 0}};
+        if (poll(watch, 2, timeout) < 0 && errno != EINTR) {
             break;
         }
-        if (watch[1].revents & (POLLRDHUP | POLLHUP | POLLERR)) {
-            kill(-child, SIGKILL);
+        if ((watch[1].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
             kill(child, SIGKILL);
-            if (watched >= 0) {
-                close(watched);
-            }
-            return false;
+            runner_here = false;
+            break;
         }
         siginfo_t info{};
-        info.si_pid = 0;
         if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
             info.si_pid == child) {
             break;
@@ -267,12 +351,13 @@ bool wait_with_wall_clock(pid_t child, double wall_seconds, launch_record& recor
         close(watched);
     }
     record.wall_seconds = std::chrono::duration<double>(clock_type::now() - started).count();
-    return true;
+    return runner_here;
 }
 
 // One run: false when the runner is gone.
-bool serve(const launch_request& request, const int streams[3])
+bool serve(const launch_request& request, const int passed[3])
 {
+    const int test = passed[0];
     char words[LAUNCH_COMMAND_BYTES];
     std::memcpy(words, request.command, sizeof words);
     char* argv[LAUNCH_COMMAND_BYTES / 2 + 1];
@@ -283,16 +368,17 @@ bool serve(const launch_request& request, const int streams[3])
     }
     argv[count] = nullptr;
     launch_record record;
-    int failed[2];
-    int go[2];
-    if (count == 0 || pipe2(failed, O_CLOEXEC) != 0 || pipe2(go, O_CLOEXEC) != 0) {
-        record.event = launch_event::not_started;
-        record.error = count == 0 ? ENOEXEC : errno;
-        report(record);
-        return true;
-    }
+    empty_run_folder();
+    const int input = write_test(test);
+    const long long test_bytes = size_of(test);
+    close(test);
+    const int streams[3] = {input, passed[1], passed[2]};
+    int failed[2] = {-1, -1};
+    int go[2] = {-1, -1};
+    const bool ready = count > 0 && input >= 0 && pipe2(failed, O_CLOEXEC) == 0 &&
+                       pipe2(go, O_CLOEXEC) == 0;
     const pid_t launcher = getpid();
-    const pid_t child = fork();
+    const pid_t child = ready ? fork() : -1;
     if (child == 0) {
         close(failed[0]);
         close(go[1]);
@@ -301,16 +387,19 @@ bool serve(const launch_request& request, const int streams[3])
         (void)!write(failed[1], &error, sizeof error);
         _exit(127);
     }
-    close(failed[1]);
-    close(go[0]);
-    for (int fd = 0; fd < 3; ++fd) {
-        close(streams[fd]);
+    for (const int fd : {failed[1], go[0], streams[0], streams[1], streams[2]}) {
+        if (fd >= 0) {
+            close(fd);
+        }
     }
     if (child < 0) {
-        close(go[1]);
-        close(failed[0]);
         record.event = launch_event::not_started;
-        record.error = errno;
+        record.error = count == 0 ? ENOEXEC : errno != 0 ? errno : EIO;
+        for (const int fd : {failed[0], go[1]}) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
         report(record);
         return true;
     }
@@ -323,8 +412,9 @@ bool serve(const launch_request& request, const int streams[3])
     if (!started) {
         record.event = launch_event::not_started;
         record.error = error;
-        report(record);
         end_what_is_left(record);
+        empty_run_folder();
+        report(record);
         return true;
     }
     const bool runner_here = wait_with_wall_clock(child, request.wall_seconds, record);
@@ -335,24 +425,46 @@ bool serve(const launch_request& request, const int streams[3])
     record.user_usec = usec_of(usage.ru_utime);
     record.system_usec = usec_of(usage.ru_stime);
     record.peak_kib = usage.ru_maxrss;
-    kill(-child, SIGKILL);
     end_what_is_left(record);
+    fchmod(run_folder, run_folder_mode);
+    record.filled_up = request.clean_private_files && filled_up();
+    const int answer = open_answer();
+    record.answer_passed = answer >= 0;
+    record.written_bytes = std::max(0LL, empty_run_folder() - test_bytes);
     if (request.clean_private_files) {
         clean_private_files();
     }
-    if (!runner_here) {
-        return false;
+    if (runner_here) {
+        report(record, answer);
     }
-    report(record);
-    return true;
+    if (answer >= 0) {
+        close(answer);
+    }
+    return runner_here;
 }
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc != 2) {
+        return 127;
+    }
     prctl(PR_SET_CHILD_SUBREAPER, 1);
+    // No process of a run, running as the same user, may trace this one or
+    // reach its socket through /proc: what it reports is the runner's.
+    prctl(PR_SET_DUMPABLE, 0);
     std::signal(SIGPIPE, SIG_IGN);
+    run_folder = open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    above_folder = run_folder >= 0 ? openat(run_folder, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    struct stat info {};
+    if (run_folder < 0 || above_folder < 0 || fstat(run_folder, &info) != 0) {
+        return 127;
+    }
+    run_folder_mode = info.st_mode & 07777;
+    if (fstat(above_folder, &info) == 0) {
+        above_folder_mode = info.st_mode & 07777;
+    }
     for (;;) {
         launch_request request;
         iovec part{&request, sizeof request};
@@ -366,21 +478,21 @@ int main()
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        if (got != static_cast<ssize_t>(sizeof request)) {
-            break;
-        }
-        const cmsghdr* passed = CMSG_FIRSTHDR(&message);
-        int streams[3] = {-1, -1, -1};
+        const cmsghdr* passed = got == static_cast<ssize_t>(sizeof request)
+                                    ? CMSG_FIRSTHDR(&message)
+                                    : nullptr;
         if (passed == nullptr || passed->cmsg_type != SCM_RIGHTS ||
             passed->cmsg_len != CMSG_LEN(3 * sizeof(int))) {
             break;
         }
-        std::memcpy(streams, CMSG_DATA(passed), sizeof streams);
-        if (!serve(request, streams)) {
+        int fds[3];
+        std::memcpy(fds, CMSG_DATA(passed), sizeof fds);
+        if (!serve(request, fds)) {
             break;
         }
     }
     launch_record ignored;
     end_what_is_left(ignored);
+    empty_run_folder();
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <thread>
 
+#include "folder_removal.h"
 #include "launch_protocol.h"
 #include "run_cgroup.h"
 #include "sandbox.h"
@@ -44,7 +45,7 @@ namespace {
 // How long a launcher may take to say that a run started, and to end one
 // beyond its own wall clock, before it counts as lost.
 constexpr int START_MILLISECONDS = 30000;
-constexpr double END_GRACE_SECONDS = 10;
+constexpr double END_GRACE_SECONDS = 1;
 
 std::mutex& pool_lock = *new std::mutex;
 std::vector<launcher*>& pool = *new std::vector<launcher*>;
@@ -99,17 +100,21 @@ std::string first_line_of(int fd)
 void start(launcher& made)
 {
     const std::string& work = work_folder_made();
+    // In the sandbox the runs' folder is a file system of its own, bounded
+    // by the output limit; without it, a folder in the work folder.
     std::string folder = work + "/job-XXXXXX";
+    bool made_folder = false;
     unless_interrupted([&] {
-        if (!work.empty() && mkdtemp(folder.data()) != nullptr) {
-            made.folder = folder;
-            made.errors = unnamed_file(work);
-        }
+        made.errors = unnamed_file(work);
+        made_folder = made.setup.sandboxed || (!work.empty() && mkdtemp(folder.data()) != nullptr);
     });
-    if (made.folder.empty()) {
+    if (!made_folder || made.errors < 0) {
         made.error = "no folder to run it in";
         made.dead = true;
         return;
+    }
+    if (!made.setup.sandboxed) {
+        made.folder = folder;
     }
     made.in_cgroup = make_run_cgroup(made.cgroup, made.setup.memory_bytes);
     int ends[2];
@@ -121,7 +126,7 @@ void start(launcher& made)
     process_request request;
     request.command = launcher_command(made.setup.visible, made.folder, made.setup.private_bytes,
                                        made.setup.sandboxed);
-    request.folder = made.folder;
+    request.folder = made.setup.sandboxed ? work : made.folder;
     request.stdout_path = "/dev/null";
     request.stderr_fd = made.errors;
     started_process started;
@@ -154,33 +159,51 @@ cgroup_usage stop(launcher& ending, const memory_mark& mark = {})
         usage = end_run_cgroup(ending.cgroup, mark);
         ending.in_cgroup = false;
     }
+    end_orphans();
     if (ending.errors >= 0) {
         close(ending.errors);
         ending.errors = -1;
     }
-    std::error_code ignored;
     if (!ending.folder.empty()) {
-        fs::remove_all(ending.folder, ignored);
+        remove_tree(ending.folder.c_str());
     }
     return usage;
 }
 
-// The next record, or false when the launcher is gone or silent too long.
-bool receive(int socket, launch_record& record, int milliseconds)
+// How a wait for the launcher's next record ended.
+enum class heard { record, silence, gone };
+
+// The next record, and the descriptor that comes with it (else -1).
+heard receive(int socket, launch_record& record, int milliseconds, int& passed)
 {
+    passed = -1;
     pollfd watch{socket, POLLIN, 0};
     int ready = 0;
     do {
         ready = poll(&watch, 1, milliseconds);
     } while (ready < 0 && errno == EINTR);
-    if (ready <= 0) {
-        return false;
+    if (ready == 0) {
+        return heard::silence;
     }
+    if (ready < 0) {
+        return heard::gone;
+    }
+    iovec part{&record, sizeof record};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
     ssize_t got = 0;
     do {
-        got = recv(socket, &record, sizeof record, 0);
+        got = recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
     } while (got < 0 && errno == EINTR);
-    return got == static_cast<ssize_t>(sizeof record);
+    const cmsghdr* fd = got > 0 ? CMSG_FIRSTHDR(&message) : nullptr;
+    if (fd != nullptr && fd->cmsg_type == SCM_RIGHTS && fd->cmsg_len == CMSG_LEN(sizeof(int))) {
+        std::memcpy(&passed, CMSG_DATA(fd), sizeof passed);
+    }
+    return got == static_cast<ssize_t>(sizeof record) ? heard::record : heard::gone;
 }
 
 bool ask(const launcher& held, const launch_request& request, const launched_run& run)
@@ -196,7 +219,7 @@ bool ask(const launcher& held, const launch_request& request, const launched_run
     passed->cmsg_level = SOL_SOCKET;
     passed->cmsg_type = SCM_RIGHTS;
     passed->cmsg_len = CMSG_LEN(3 * sizeof(int));
-    const int streams[3] = {run.in, run.out, run.err};
+    const int streams[3] = {run.test, run.out, run.err};
     std::memcpy(CMSG_DATA(passed), streams, sizeof streams);
     ssize_t sent = 0;
     do {
@@ -217,11 +240,6 @@ launch_request request_for(const launcher& held, const launched_run& run)
         held.in_cgroup && memory_bounded_as_a_whole() ? 0 : held.setup.memory_bytes;
     request.file_bytes = run.output_bytes;
     request.clean_private_files = held.setup.sandboxed;
-    const std::string folder =
-        held.setup.sandboxed
-            ? std::string(SANDBOX_FOLDER) + "/" + fs::path(run.folder).filename().string()
-            : run.folder;
-    std::snprintf(request.folder, sizeof request.folder, "%s", folder.c_str());
     std::size_t at = 0;
     for (const std::string& word : held.setup.command) {
         if (at + word.size() + 1 > sizeof request.command) {
@@ -232,42 +250,6 @@ launch_request request_for(const launcher& held, const launched_run& run)
         ++request.words;
     }
     return request;
-}
-
-// Removes everything under a folder, no link followed, and counts the bytes
-// of the regular files it held.
-long long remove_counting(int folder)
-{
-    long long total = 0;
-    DIR* entries = fdopendir(dup(folder));
-    if (entries == nullptr) {
-        return 0;
-    }
-    while (const dirent* entry = readdir(entries)) {
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
-            continue;
-        }
-        struct stat info {};
-        if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            continue;
-        }
-        if (S_ISDIR(info.st_mode)) {
-            // A folder the run made unreadable is made readable again.
-            fchmodat(folder, name, 0700, 0);
-            const int inner = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (inner >= 0) {
-                total += remove_counting(inner);
-                close(inner);
-            }
-            unlinkat(folder, name, AT_REMOVEDIR);
-        } else {
-            total += S_ISREG(info.st_mode) ? static_cast<long long>(info.st_size) : 0;
-            unlinkat(folder, name, 0);
-        }
-    }
-    closedir(entries);
-    return total;
 }
 
 }  // namespace
@@ -322,60 +304,62 @@ launcher_lease::~launcher_lease()
     held_->busy = false;
 }
 
-const std::string& launcher_lease::folder() const
-{
-    static const std::string none;
-    return held_->dead ? none : held_->folder;
-}
-
 const std::string& launcher_lease::error() const { return held_->error; }
 
-process_result launcher_lease::run(const launched_run& run)
+launched_result launcher_lease::run(const launched_run& run)
 {
     launcher& held = *held_;
-    process_result result;
+    launched_result outcome;
+    process_result& result = outcome.process;
     memory_mark mark;
     if (held.in_cgroup) {
         mark = mark_memory(held.cgroup);
     }
     launch_record record;
+    int passed = -1;
     const bool sent = !held.dead && ask(held, request_for(held, run), run);
-    if (!sent || !receive(held.socket, record, START_MILLISECONDS)) {
+    if (!sent || receive(held.socket, record, START_MILLISECONDS, passed) != heard::record) {
         // It never began the run: the sandbox did not start, and said why.
         held.dead = true;
         stop(held);
         const std::string said = first_line_of(held.errors);
         result.start_error = said.empty() ? "the launcher did not start" : said;
         held.error = result.start_error;
-        return result;
+        return outcome;
     }
     if (record.event == launch_event::not_started) {
         result.start_error = std::strerror(record.error);
-        return result;
+        return outcome;
     }
     if (held.in_cgroup) {
         held.cgroup.cpu_start_usec = run_cpu_usec(held.cgroup);
     }
+    // The launcher keeps the wall clock; past it and a grace, the run is
+    // over whatever the launcher does (a run may have stopped it).
     const int most = static_cast<int>(
         (run.wall_seconds > 0 ? run.wall_seconds + END_GRACE_SECONDS : 24 * 3600.0) * 1000);
-    const bool ended = receive(held.socket, record, most) && record.event != launch_event::started;
-    if (ended && record.event == launch_event::not_started) {
+    const heard ending = receive(held.socket, record, most, passed);
+    if (ending == heard::record && record.event == launch_event::not_started) {
         result.start_error = std::strerror(record.error);
-        return result;
+        return outcome;
     }
     cgroup_usage measured;
-    if (!ended) {
-        // A process of the run killed the launcher, or the memory controller
-        // did: the run is over with it.
+    if (ending != heard::record || record.event != launch_event::ended) {
+        // A process of the run killed or stopped the launcher, or the memory
+        // controller killed it: the run is over with it.
         held.dead = true;
         measured = stop(held, mark);
-        result.ending = process_ending::signalled;
+        result.ending = ending == heard::silence ? process_ending::wall_clock : process_ending::signalled;
         result.signal = SIGKILL;
-        result.launcher_lost = true;
+        result.wall_seconds = ending == heard::silence ? run.wall_seconds : 0;
+        result.launcher_lost = ending != heard::silence;
     } else {
         if (held.in_cgroup) {
             measured = usage_since(held.cgroup, mark);
         }
+        outcome.answer = record.answer_passed ? passed : -1;
+        outcome.written_bytes = record.written_bytes;
+        outcome.filled_up = record.filled_up;
         result.wall_seconds = record.wall_seconds;
         if (record.wall_clock) {
             result.ending = process_ending::wall_clock;
@@ -387,42 +371,14 @@ process_result launcher_lease::run(const launched_run& run)
             result.exit_status = WEXITSTATUS(record.status);
         }
     }
+    if (passed >= 0 && passed != outcome.answer) {
+        close(passed);
+    }
     result.cpu_seconds = measured.cpu_seconds >= 0
                              ? measured.cpu_seconds
                              : (record.user_usec + record.system_usec) / 1e6;
     result.peak_kib = measured.peak_bytes >= 0 ? static_cast<long>(measured.peak_bytes / 1024)
                                                : static_cast<long>(record.peak_kib);
     result.out_of_memory = measured.out_of_memory;
-    return result;
-}
-
-long long launcher_lease::clear_folder(long long instance_bytes)
-{
-    const int folder = open(held_->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) {
-        return 0;
-    }
-    const long long total = remove_counting(folder);
-    close(folder);
-    return std::max(0LL, total - instance_bytes);
-}
-
-void end_launchers()
-{
-    std::vector<launcher*> ending;
-    {
-        const std::lock_guard<std::mutex> hold(pool_lock);
-        for (auto each = pool.begin(); each != pool.end();) {
-            if (!(*each)->busy) {
-                ending.push_back(*each);
-                each = pool.erase(each);
-            } else {
-                ++each;
-            }
-        }
-    }
-    for (launcher* each : ending) {
-        stop(*each);
-        delete each;
-    }
+    return outcome;
 }

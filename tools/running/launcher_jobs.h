@@ -23,13 +23,20 @@ struct launch_setup {
 
 // One run, as the launcher is asked for it.
 struct launched_run {
-    std::string folder;  // made in the launcher's folder
-    int in = -1;
+    int test = -1;  // the test's bytes, which the launcher writes as kav.inp
     int out = -1;
     int err = -1;
     double cpu_seconds = 0;
     double wall_seconds = 0;
     long long output_bytes = 0;
+};
+
+// What came of it.
+struct launched_result {
+    process_result process;
+    int answer = -1;              // kav.out, when the run left it as a regular file
+    long long written_bytes = 0;  // what the run left in its folder, its test left out
+    bool filled_up = false;       // it filled a file system of its own: more than it may write
 };
 
 class launcher_lease {
@@ -40,20 +47,12 @@ public:
     launcher_lease(const launcher_lease&) = delete;
     launcher_lease& operator=(const launcher_lease&) = delete;
 
-    // Where the run's folder is to be made; "" when no launcher could start
-    // (error says why).
-    const std::string& folder() const;
+    // Why no launcher could start, or "".
     const std::string& error() const;
-    // Runs it; its processes are all gone when this returns. The folder's
-    // contents are then the launcher's to clear (see clear_folder).
-    process_result run(const launched_run& run);
-    // The bytes the run left in the launcher's folder, its copy of the test
-    // left out, and everything removed from it.
-    long long clear_folder(long long instance_bytes);
+    // Runs it; its processes are all gone when this returns, and its folder
+    // is empty.
+    launched_result run(const launched_run& run);
 
 private:
     struct launcher* held_;
 };
-
-// Ends every launcher: at the end of the program.
-void end_launchers();

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <thread>
 
+#include "folder_removal.h"
 #include "janitor.h"
 #include "launch_protocol.h"
 #include "run_cgroup.h"
@@ -216,7 +217,51 @@ std::vector<std::string> environment_for(const process_request& request)
     return child;
 }
 
+// This program's children, from every thread's list.
+std::vector<pid_t> children_of_this_program()
+{
+    std::vector<pid_t> children;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/self/task", error)) {
+        std::FILE* listed = std::fopen((task.path() / "children").c_str(), "r");
+        if (listed == nullptr) {
+            continue;
+        }
+        for (int pid = 0; std::fscanf(listed, "%d", &pid) == 1;) {
+            children.push_back(pid);
+        }
+        std::fclose(listed);
+    }
+    return children;
+}
+
+// The same as end_orphans, with the registry's lock held.
+void end_orphans_held()
+{
+    for (int round = 0; round < 1000; ++round) {
+        bool any = false;
+        for (const pid_t child : children_of_this_program()) {
+            if (child != janitor_pid() && running_groups.count(child) == 0) {
+                kill(-child, SIGKILL);
+                kill(child, SIGKILL);
+                while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+                }
+                any = true;
+            }
+        }
+        if (!any) {
+            return;
+        }
+    }
+}
+
 }  // namespace
+
+void end_orphans()
+{
+    const std::lock_guard<std::mutex> hold(registry_lock);
+    end_orphans_held();
+}
 
 std::mutex& registry_mutex() { return registry_lock; }
 
@@ -362,9 +407,8 @@ const std::string& work_folder_made() { return work; }
 void remove_work_folder()
 {
     const std::lock_guard<std::mutex> hold(registry_lock);
-    std::error_code ignored;
     if (!work.empty()) {
-        fs::remove_all(work, ignored);
+        remove_tree(work.c_str());
         work.clear();
     }
     end_all_cgroups(cgroup_folders());
@@ -403,9 +447,10 @@ void end_processes_on_signals()
         for (const auto& [group, run] : running_groups) {
             reap_group(group);
         }
-        std::error_code ignored;
+        running_groups.clear();
+        end_orphans_held();
         if (!work.empty()) {
-            fs::remove_all(work, ignored);
+            remove_tree(work.c_str());
         }
         std::fputs("\ninterrupted: the running solutions were killed and their folders removed\n",
                    stderr);

@@ -74,6 +74,10 @@ struct ended_process {
 // Kills what is left of its group, waits for it and the rest of its group,
 // and forgets it.
 ended_process end_process(int pid);
+// Kills and waits for every child of this program that is no process it
+// started: what a run left when its launcher died, which came to this
+// program (a child subreaper) with nothing else to end it.
+void end_orphans();
 
 // The program's work folder, made in the temporary folder ($TMPDIR) on the
 // first call as PREFIX-XXXXXX, and removed at exit, on SIGINT, SIGTERM and

@@ -1,6 +1,7 @@
 #include "sandbox.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -53,8 +54,12 @@ std::vector<std::string> sandbox_words(long long tmp_bytes)
             words.insert(words.end(), {"--ro-bind", file, file});
         }
     }
-    words.insert(words.end(), {"--proc", "/proc", "--dev", "/dev", "--size",
-                               std::to_string(tmp_bytes), "--tmpfs", "/tmp"});
+    // Every file system a run may write in is its own and bounded: /tmp,
+    // /dev/shm, and its folder.
+    const std::string bound = std::to_string(tmp_bytes);
+    words.insert(words.end(), {"--proc", "/proc", "--dev", "/dev", "--size", bound, "--tmpfs",
+                               "/tmp", "--size", bound, "--tmpfs", "/dev/shm", "--size", bound,
+                               "--tmpfs", SANDBOX_FOLDER});
     return words;
 }
 
@@ -73,26 +78,25 @@ std::string trial_run()
     setup.command = {"true"};
     setup.private_bytes = 1 << 20;
     setup.sandboxed = true;
-    const launcher_lease lease(setup);
-    std::string folder = lease.folder() + "/trial-XXXXXX";
-    if (lease.folder().empty() || mkdtemp(folder.data()) == nullptr) {
-        return lease.error().empty() ? "no folder to try it in" : lease.error();
+    launcher_lease lease(setup);
+    if (!lease.error().empty()) {
+        return lease.error();
     }
     launched_run run;
-    run.folder = folder;
-    run.in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    run.test = memfd_create("kav.inp", MFD_CLOEXEC);
     run.out = open("/dev/null", O_WRONLY | O_CLOEXEC);
     run.err = open("/dev/null", O_WRONLY | O_CLOEXEC);
     run.wall_seconds = 30;
-    const process_result ran = const_cast<launcher_lease&>(lease).run(run);
-    for (const int fd : {run.in, run.out, run.err}) {
-        close(fd);
+    const launched_result ran = lease.run(run);
+    for (const int fd : {run.test, run.out, run.err, ran.answer}) {
+        if (fd >= 0) {
+            close(fd);
+        }
     }
-    const_cast<launcher_lease&>(lease).clear_folder(0);
-    if (ran.ending == process_ending::not_started) {
-        return ran.start_error;
+    if (ran.process.ending == process_ending::not_started) {
+        return ran.process.start_error;
     }
-    if (ran.ending != process_ending::exited || ran.exit_status != 0) {
+    if (ran.process.ending != process_ending::exited || ran.process.exit_status != 0) {
         return "true failed in it";
     }
     return "";
@@ -135,6 +139,23 @@ void choose_isolation(isolation_choice choice, const char* program)
 
 bool sandboxed() { return in_sandbox; }
 
+std::vector<std::string> sandboxed_command(const std::vector<std::string>& command,
+                                           const std::vector<std::string>& visible,
+                                           const std::vector<std::string>& writable)
+{
+    constexpr long long PRIVATE_BYTES = 256LL << 20;
+    std::vector<std::string> words = sandbox_words(PRIVATE_BYTES);
+    for (const std::string& path : visible) {
+        words.insert(words.end(), {"--ro-bind", path, path});
+    }
+    for (const std::string& path : writable) {
+        words.insert(words.end(), {"--bind", path, path});
+    }
+    words.push_back("--");
+    words.insert(words.end(), command.begin(), command.end());
+    return words;
+}
+
 const std::string& isolation_described() { return isolation; }
 
 const std::string& measurement_described() { return measurement; }
@@ -148,13 +169,16 @@ std::vector<std::string> launcher_command(const std::vector<std::string>& visibl
                                           bool sandbox)
 {
     if (!sandbox) {
-        return {launcher_file};
+        return {launcher_file, folder};
     }
     std::vector<std::string> words = sandbox_words(private_bytes);
     for (const std::string& path : visible) {
         words.insert(words.end(), {"--ro-bind", path, path});
     }
-    words.insert(words.end(), {"--bind", folder, SANDBOX_FOLDER, "--chdir", SANDBOX_FOLDER,
-                               "--ro-bind", launcher_file, LAUNCHER_INSIDE, "--", LAUNCHER_INSIDE});
+    // The launcher is the sandbox's pid 1: no process of a run can signal
+    // it, and every orphan comes to it.
+    words.insert(words.end(), {"--chdir", SANDBOX_FOLDER, "--ro-bind", launcher_file,
+                               LAUNCHER_INSIDE, "--as-pid-1", "--", LAUNCHER_INSIDE,
+                               SANDBOX_FOLDER});
     return words;
 }

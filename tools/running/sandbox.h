@@ -25,11 +25,17 @@ bool memory_bounded_as_a_whole();
 // The folder the solution works in, inside the sandbox.
 inline constexpr const char* SANDBOX_FOLDER = "/kav";
 
-// The words that start kav-launch for a launcher whose runs are made in
-// folder: in the sandbox, with the files visible read-only that its
-// solution needs and a /tmp of private_bytes, or as it is.
+// The words that start kav-launch: in the sandbox, with the files visible
+// read-only that its solution needs, its runs' folder, /tmp and /dev/shm
+// file systems of their own of private_bytes each; or as it is, its runs
+// in folder.
 std::vector<std::string> launcher_command(const std::vector<std::string>& visible,
                                           const std::string& folder, long long private_bytes,
                                           bool sandbox);
+// A command run in the sandbox as it is (a compiler, say): what it may read
+// beside the system's programs, and the folders it may write.
+std::vector<std::string> sandboxed_command(const std::vector<std::string>& command,
+                                           const std::vector<std::string>& visible,
+                                           const std::vector<std::string>& writable);
 // The launcher beside this program, or "" when it is missing.
 const std::string& launcher_path();

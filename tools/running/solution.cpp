@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "process_group.h"
+#include "sandbox.h"
 #include "text_files.h"
 
 namespace fs = std::filesystem;
@@ -114,10 +115,26 @@ const python& find_python(const std::string& work)
     return found;
 }
 
+// What a compiler needs to see in the sandbox beside the system's
+// programs: the sources, and its own installation where it is not in /usr.
+std::vector<std::string> compiler_folders(const std::string& compiler,
+                                          const std::vector<std::string>& visible)
+{
+    std::vector<std::string> folders = visible;
+    std::error_code error;
+    const std::string found = compiler.find('/') == std::string::npos ? on_path(compiler) : compiler;
+    const fs::path real = found.empty() ? fs::path() : fs::canonical(found, error);
+    if (!error && !real.empty() && !under_usr(real.string())) {
+        folders.push_back(real.parent_path().parent_path().string());
+    }
+    return folders;
+}
+
 // Compiles the sources together into a program named name, in a folder of
-// its own in work: C++ or C by the first source's extension.
+// its own in work: C++ or C by the first source's extension. In the
+// sandbox the compiler sees the system's programs and visible alone.
 void compile(solution& prepared, const std::vector<std::string>& sources, const std::string& name,
-             const std::string& work)
+             const std::vector<std::string>& visible, const std::string& work)
 {
     const bool c = fs::path(sources.front()).extension() == ".c";
     std::vector<std::string> build = c ? compiler("CC", "cc") : compiler("CXX", "c++");
@@ -134,7 +151,10 @@ void compile(solution& prepared, const std::vector<std::string>& sources, const 
         build.push_back("-lm");
     }
     process_request request;
-    request.command = build;
+    // In the sandbox too: a source may name any file (an #include, an
+    // .incbin) and show it in a message or embed it in the program.
+    request.command = sandboxed() ? sandboxed_command(build, compiler_folders(build[0], visible), {folder})
+                                  : build;
     request.folder = folder;
     // Its temporary files in its own folder: removed with it, even when an
     // interruption kills the compiler before it removes them itself.
@@ -195,7 +215,7 @@ solution prepare_solution(const std::string& path, const std::string& work)
     const std::string extension = source.extension().string();
     if (is_cpp(extension) || extension == ".c") {
         // Each compiled program named for its source.
-        compile(prepared, {source.string()}, source.stem().string(), work);
+        compile(prepared, {source.string()}, source.stem().string(), {source.string()}, work);
     } else if (extension == ".py") {
         interpret(prepared, source.string(), source.string(), work);
     } else if (access(source.c_str(), X_OK) != 0) {
@@ -224,7 +244,8 @@ solution prepare_sources(const std::string& shown_path, const std::vector<std::s
         // The main file's folder is on Python's module path: its siblings import.
         interpret(prepared, absolute.front(), folder.string(), work);
     } else {
-        compile(prepared, absolute, folder.filename().string(), work);
+        // The folder as a whole: its sources include its headers.
+        compile(prepared, absolute, folder.filename().string(), {folder.string()}, work);
     }
     return prepared;
 }

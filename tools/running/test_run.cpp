@@ -1,7 +1,7 @@
 #include "test_run.h"
 
-#include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,19 +40,6 @@ long long size_of(int fd)
     return fd >= 0 && fstat(fd, &info) == 0 ? static_cast<long long>(info.st_size) : 0;
 }
 
-// The answer the run left as kav.out: opened without following a link or
-// waiting on a FIFO, and only when it is a regular file; else -1.
-int open_answer_file(int folder)
-{
-    const int fd = openat(folder, "kav.out", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat info {};
-    if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // At most limit bytes of a file from its start.
 std::string bytes_of(int fd, std::size_t limit)
 {
@@ -87,9 +74,9 @@ bool run_failure(const process_result& run, const run_limits& limits, bool wrote
         result.not_started = true;
         return true;
     }
-    // Killed by the memory controller, or at its limit when it failed: the
-    // memory, whatever else it then did.
-    if (result.hit_memory_limit && (run.ending != process_ending::exited || run.exit_status != 0)) {
+    // Killed by the memory controller, or at its limit: the memory, whatever
+    // else it then did (the main process may well have ended well).
+    if (result.hit_memory_limit) {
         result.verdict = test_verdict::memory_limit;
         result.detail = run.out_of_memory ? "killed by the memory limit" : "at the memory limit";
         return true;
@@ -186,44 +173,44 @@ finished_run run_solution(const solution& program, const std::string& instance,
     setup.private_bytes = limits.output_mib * MIB;
     setup.sandboxed = sandboxed();
     launcher_lease lease(setup);
-    // Made while no interruption can remove the work folder under it: what
-    // the solution sees, its own folder with kav.inp, in the launcher's
-    // folder; and its streams, which have no name in any folder.
-    std::string folder = lease.folder() + "/run-XXXXXX";
-    int folder_fd = -1;
-    int in = -1;
+    // The test as the launcher gets it: a file in memory, read-only to it.
+    const int test = memfd_create("kav.inp", MFD_CLOEXEC);
+    bool written = test >= 0;
+    for (std::size_t at = 0; written && at < instance.size();) {
+        const ssize_t wrote = write(test, instance.data() + at, instance.size() - at);
+        written = wrote > 0;
+        at += written ? static_cast<std::size_t>(wrote) : 0;
+    }
+    const int test_to_read =
+        written ? open(("/proc/self/fd/" + std::to_string(test)).c_str(), O_RDONLY | O_CLOEXEC)
+                : -1;
+    // Its streams have no name in any folder.
     int out = -1;
     int err = -1;
-    bool made = false;
     unless_interrupted([&] {
-        if (lease.folder().empty() || mkdtemp(folder.data()) == nullptr) {
-            return;
-        }
-        std::ofstream copy(folder + "/kav.inp", std::ios::binary);
-        copy.write(instance.data(), static_cast<std::streamsize>(instance.size()));
-        copy.close();
-        folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        in = open((folder + "/kav.inp").c_str(), O_RDONLY | O_CLOEXEC);
         out = unnamed_file(work);
         err = unnamed_file(work);
-        made = copy && folder_fd >= 0 && in >= 0 && out >= 0 && err >= 0;
     });
-    process_result run;
-    if (!made) {
-        run.start_error = !lease.error().empty() ? lease.error() : "no folder to run it in";
+    launched_result launched;
+    process_result& run = launched.process;
+    if (!lease.error().empty()) {
+        run.start_error = lease.error();
+    } else if (test_to_read < 0 || out < 0 || err < 0) {
+        run.start_error = "cannot make its files";
     } else {
         launched_run asked;
-        asked.folder = folder;
-        asked.in = in;
+        asked.test = test_to_read;
         asked.out = out;
         asked.err = err;
         asked.cpu_seconds = limits.cpu_seconds;
         asked.wall_seconds = limits.cpu_seconds * limits.wall_factor;
         asked.output_bytes = limits.output_mib * MIB;
-        run = lease.run(asked);
+        launched = lease.run(asked);
     }
-    if (in >= 0) {
-        close(in);
+    for (const int fd : {test, test_to_read}) {
+        if (fd >= 0) {
+            close(fd);
+        }
     }
     result.cpu_seconds = run.cpu_seconds;
     result.wall_seconds = run.wall_seconds;
@@ -234,21 +221,18 @@ finished_run run_solution(const solution& program, const std::string& instance,
     if (err >= 0) {
         result.error_head = first_lines(bytes_of(err, ERROR_HEAD_BYTES), ERROR_HEAD_LINES);
     }
-    const int kav_out = folder_fd >= 0 ? open_answer_file(folder_fd) : -1;
-    // Everything the run left goes now: the answer stays open.
-    const long long total_written =
-        size_of(out) + size_of(err) +
-        (lease.folder().empty() ? 0 : lease.clear_folder(static_cast<long long>(instance.size())));
+    const int kav_out = launched.answer;
+    const long long total_written = size_of(out) + size_of(err) + launched.written_bytes;
     const bool from_file =
         source == answer_source::files || (source == answer_source::automatic && kav_out >= 0);
     finished.answer = from_file ? kav_out : out;
-    for (const int unused : {from_file ? out : kav_out, err, folder_fd}) {
+    for (const int unused : {from_file ? out : kav_out, err}) {
         if (unused >= 0 && unused != finished.answer) {
             close(unused);
         }
     }
     const long long most = limits.output_mib * MIB;
-    const bool wrote_too_much = total_written >= most;
+    const bool wrote_too_much = total_written >= most || launched.filled_up;
     finished.to_judge = !run_failure(run, limits, wrote_too_much, result);
     return finished;
 }
