@@ -207,17 +207,121 @@ TEST_P(failing_solution, is_shrunk_to_the_smallest_test_that_fails_so)
 INSTANTIATE_TEST_SUITE_P(solutions, failing_solution, testing::ValuesIn(FAILING),
                          case_name<failing_case>);
 
-// The report is the same byte for byte with any count of jobs.
-TEST(kav_stress, the_same_report_with_any_jobs)
+// Runs ahead of need under -j count for nothing and change nothing: the
+// report, the run count and the saved test are those of -j 1, byte for byte,
+// with the whole budget or a small one.
+TEST(kav_stress, the_same_outcome_and_count_with_any_jobs)
 {
     const temp_folder folder;
-    folder.write("exits.cpp", FAILING[1].source);
-    const program_result one = stress(folder, {"-j", "1", "--save", "one", "exits.cpp"});
-    const program_result eight = stress(folder, {"-j", "8", "--save", "eight", "exits.cpp"});
-    EXPECT_EQ(one.status, 1);
-    EXPECT_EQ(read_file(folder.file("one/report.txt")).substr(0, one.out.find("Saved in")),
-              read_file(folder.file("eight/report.txt")).substr(0, eight.out.find("Saved in")));
-    EXPECT_EQ(read_file(folder.file("one/kav.inp")), read_file(folder.file("eight/kav.inp")));
+    folder.write(
+        "two.cpp",
+        READ_INSTANCE("stdin") "if (n >= 300 && m >= 2) return 3;\n" RIGHT_ANSWER PRINT_ROUTE);
+    for (const std::vector<std::string>& budget :
+         std::vector<std::vector<std::string>>{{}, {"--shrink-runs", "30"}}) {
+        std::string report_of_one;
+        std::string test_of_one;
+        for (const char* jobs : {"1", "2", "4", "8", "15"}) {
+            std::vector<std::string> args = budget;
+            args.insert(args.end(), {"-j", jobs, "two.cpp"});
+            const program_result found = stress(folder, args);
+            EXPECT_EQ(found.status, 1) << found.err;
+            const std::string test = read_file(folder.file("kav-stress-failure/kav.inp"));
+            if (report_of_one.empty()) {
+                report_of_one = found.out;
+                test_of_one = test;
+            }
+            EXPECT_EQ(found.out, report_of_one) << "-j " << jobs;
+            EXPECT_EQ(test, test_of_one) << "-j " << jobs;
+            fs::remove_all(folder.file("kav-stress-failure"));
+        }
+        EXPECT_TRUE(
+            holds(report_of_one, budget.empty() ? "Shrunk in 77 runs, " : "Shrunk in 30 runs, "))
+            << report_of_one;
+    }
+}
+
+// No test is run twice in one shrinking: with no marks left, deleting any
+// position gives one and the same test, tried once.
+TEST(kav_stress, runs_no_test_twice_while_shrinking)
+{
+    const temp_folder folder;
+    folder.write("long.cpp",
+                 READ_INSTANCE("stdin") "if (n >= 20000) return 3;\n" RIGHT_ANSWER PRINT_ROUTE);
+    const program_result found = stress(folder, {"long.cpp"});
+    EXPECT_EQ(found.status, 1) << found.err;
+    std::string route = "A shortest route:";
+    for (int stop = 1; stop < 400; stop += 4) {
+        route += ' ';
+        route += std::to_string(stop);
+    }
+    EXPECT_EQ(found.out,
+              "kav-stress: long.cpp fails test 268 of seed 1 (pattern random (kav-gen --density "
+              "0.2 --seed 1000270), N = 29927, M = 5925): run-time error (exit status 3)\n"
+              "Shrunk in 86 runs, failing the same way (a non-zero exit status), to a 1-minimal "
+              "test: dropping any one mark or deleting any one position makes it pass or fail "
+              "otherwise.\n"
+              "Run 5 times more on it, the solution fails 5 of 5 the same way.\n"
+              "The smallest test: N = 20000, M = 0 (in kav.inp).\n"
+              "The solution gave no answer.\n"
+              "The run: run-time error (exit status 3)\n" +
+                  route + " ...\nSaved in kav-stress-failure/: kav.inp, report.txt, route.svg.\n");
+    EXPECT_EQ(read_file(folder.file("kav-stress-failure/kav.inp")), "20000 0\n");
+}
+
+// The smallest test is run again 5 times: a failure that comes and goes
+// says so, with each run's end, and the answer shown and saved is one that
+// failed, never one that passed. The solution counts its runs in a file of
+// the test's folder: alternate runs fail, or only the first.
+TEST(kav_stress, runs_the_smallest_test_again_and_tells_a_failure_that_comes_and_goes)
+{
+    const char* const WRONG = "wrong answer: ERROR: Wrong min 5. Have to be 0!";
+    for (const auto& [fails, again] : std::vector<std::pair<std::string, std::string>>{
+             {"count % 2 == 0",
+              std::string("fails 2 of 5 the same way, so the failure comes and goes: run 1 "
+                          "accepted; run 2 ") +
+                  WRONG + "; run 3 accepted; run 4 " + WRONG +
+                  "; run 5 accepted. Shown below: run 2.\n"},
+             {"count == 0",
+              "fails 0 of 5 the same way, so the failure comes and goes: run 1 accepted; run 2 "
+              "accepted; run 3 accepted; run 4 accepted; run 5 accepted. Shown below: the "
+              "earlier run on it, which failed so.\n"},
+             {"true", "fails 5 of 5 the same way.\n"}}) {
+        const temp_folder folder;
+        const std::string counter = folder.file("runs");
+        folder.write("flaky.cpp", "#include <cstdio>\nint main() { int count = 0;\n"
+                                  "if (std::FILE* in = std::fopen(\"" +
+                                      counter +
+                                      "\", \"r\")) { std::fscanf(in, \"%d\", &count); "
+                                      "std::fclose(in); }\n"
+                                      "std::FILE* out = std::fopen(\"" +
+                                      counter +
+                                      "\", \"w\"); std::fprintf(out, \"%d\\n\", count + 1); "
+                                      "std::fclose(out);\n"
+                                      "std::puts(" +
+                                      fails + " ? \"5\" : \"0\"); }\n");
+        const program_result found = stress(folder, {"-j", "1", "flaky.cpp"});
+        EXPECT_EQ(found.status, 1) << found.err;
+        EXPECT_EQ(found.out,
+                  "kav-stress: flaky.cpp fails test 1 of seed 1 (pattern none, N = 0, M = 0): "
+                  "wrong answer: ERROR: Wrong min 5. Have to be 0!\n"
+                  "Shrunk in 0 runs, failing the same way (ERROR: Wrong min S. Have to be K!), "
+                  "to a 1-minimal test: dropping any one mark or deleting any one position "
+                  "makes it pass or fail otherwise; every smaller test was tried, so it is the "
+                  "smallest of its kind.\n"
+                  "Run 5 times more on it, the solution " +
+                      again +
+                      "The smallest test (kav.inp):\n  0 0\n"
+                      "The solution's answer:\n  5\n"
+                      "kav-check: ERROR: Wrong min 5. Have to be 0!\n"
+                      "The answer's stop count is 5, but the fewest stops are 0: a route with 0 "
+                      "stops exists.\n"
+                      "A shortest route has no stops: one step goes from 0 to the goal 1.\n"
+                      "Saved in kav-stress-failure/: kav.inp, kav.out, report.txt, route.svg.\n");
+        EXPECT_EQ(read_file(folder.file("kav-stress-failure/kav.out")), "5\n");
+        const program_result checked =
+            run_program(KAV_CHECK, {}, folder.file("kav-stress-failure"));
+        EXPECT_EQ(checked.out, "ERROR: Wrong min 5. Have to be 0!\n");
+    }
 }
 
 // The smallest test is shown in full up to 60 positions, by its N and M

@@ -27,6 +27,7 @@
 #include "shrinking.h"
 #include "standard_streams.h"
 #include "stress_report.h"
+#include "stress_runs.h"
 #include "stress_tests.h"
 #include "tables.h"
 #include "test_run.h"
@@ -70,6 +71,10 @@ const char* const USAGE =
 constexpr int NO_FAILURE = 0;
 constexpr int FAILURE_FOUND = 1;
 constexpr int UNUSABLE = 2;
+
+// The lines of the solution's standard error that the terminal shows;
+// report.txt has more.
+constexpr int ERROR_LINES_SHOWN = 5;
 
 struct options {
     unsigned long long seed = 1;
@@ -183,55 +188,6 @@ options parse_options(int argc, char** argv)
 }
 
 bool terminal() { return isatty(2) != 0; }
-
-// Runs the solution on a batch of tests, jobs at a time; results in order.
-class batch_of_runs {
-public:
-    batch_of_runs(const solution& program, const options& chosen, const std::string& work)
-        : program_(program), chosen_(chosen), work_(work)
-    {
-    }
-
-    std::vector<test_result> operator()(const std::vector<line_instance>& tests)
-    {
-        std::vector<test_result> results(tests.size());
-        std::atomic<std::size_t> next{0};
-        const auto run_some = [&] {
-            for (std::size_t i; (i = next++) < tests.size();) {
-                const std::string path = work_ + "/test-" + std::to_string(serial_++) + ".inp";
-                {
-                    std::ofstream out(path, std::ios::binary);
-                    out << text_of(tests[i]);
-                }
-                results[i] = run_test(program_, path, chosen_.limits, chosen_.source, work_);
-                std::remove(path.c_str());
-                const double cpu = results[i].cpu_seconds;
-                for (double seen = slowest_;
-                     cpu > seen && !slowest_.compare_exchange_weak(seen, cpu);) {
-                }
-            }
-        };
-        std::vector<std::thread> workers;
-        const unsigned jobs = std::min<unsigned>(chosen_.jobs, static_cast<unsigned>(tests.size()));
-        for (unsigned j = 1; j < jobs; ++j) {
-            workers.emplace_back(run_some);
-        }
-        run_some();
-        for (std::thread& worker : workers) {
-            worker.join();
-        }
-        return results;
-    }
-
-    double slowest() const { return slowest_; }
-
-private:
-    const solution& program_;
-    const options& chosen_;
-    const std::string& work_;
-    std::atomic<unsigned long long> serial_{0};
-    std::atomic<double> slowest_{0};
-};
 
 // The first failing generated test: its number, the test and its run.
 struct found_failure {
@@ -347,7 +303,8 @@ int main(int argc, char** argv)
         remove_work_folder();
         return UNUSABLE;
     }
-    batch_of_runs run_batch(program, chosen, work);
+    const run_setting setting{program, chosen.limits, chosen.source, chosen.jobs, work};
+    batch_of_runs run_batch(setting);
 
     found_failure found;
     search_summary summary;
@@ -406,27 +363,47 @@ int main(int argc, char** argv)
         std::fputs("\r\x1b[K", stderr);
     }
 
-    // The smallest test once more, its answer kept, then judged from the
-    // saved files as kav-explain judges them.
+    shown_failure failure;
+    failure.shrunk = shrunk;
+    failure.most_runs = chosen.shrink_runs;
+    failure.limits = chosen.limits;
+    failure.last = shrunk.result;
+    std::vector<error_lines> errors;
+    failure.again = runs_again(setting, shrunk.smallest, RUNS_AGAIN, errors);
+    const std::string kind = failure_kind(shrunk.result);
+    for (std::size_t i = 0; i < failure.again.size() && failure.shown_run < 0; ++i) {
+        if (failure_kind(failure.again[i]) == kind) {
+            failure.shown_run = static_cast<int>(i);
+            failure.last = failure.again[i];
+            failure.error = errors[i];
+        }
+    }
+    if (failure.shown_run < 0) {
+        // The shrinking's own run, of which the runner kept a few lines.
+        failure.error.head = failure.last.error_head;
+        failure.error.count = static_cast<int>(
+            std::count(failure.last.error_head.begin(), failure.last.error_head.end(), '\n'));
+    }
+    // The run's answer judged from the saved files, as kav-explain judges
+    // them, and as the run was: a blank answer is an empty output, no answer
+    // file a missing one. A blank one is shown and saved as none.
+    const test_result& last = failure.last;
     const std::string instance_text = text_of(shrunk.smallest);
     const std::string instance_path = work + "/smallest.inp";
     save_file(instance_path, instance_text);
-    const test_result last =
-        judge_run(run_solution(program, instance_path, chosen.limits, chosen.source, work, true));
-    // Judged as the run was: a blank answer is an empty output, no answer
-    // file a missing one. A blank one is shown and saved as none.
     const std::string answer_path = work + "/smallest.out";
     if (last.answered) {
         save_file(answer_path, last.answer);
     }
-    const bool answered =
+    failure.answered =
         last.answered && last.answer.find_first_not_of(" \t\r\n\v\f") != std::string::npos;
-    picture_and_route drawn;
-    const judgement judged = judge_in_process(instance_path.c_str(), answer_path.c_str(),
-                                              take_picture_and_route, &drawn);
+    failure.judged = judge_in_process(instance_path.c_str(), answer_path.c_str(),
+                                      take_picture_and_route, &failure.drawn);
 
-    std::string report =
-        first_line + shrink_report(shrunk, chosen.shrink_runs, last, answered, judged, drawn);
+    const std::string shown = first_line + shrink_report(failure, ERROR_LINES_SHOWN);
+    std::string report = first_line + shrink_report(failure, ERROR_LINES_SAVED);
+    const bool answered = failure.answered;
+    const picture_and_route& drawn = failure.drawn;
     std::error_code error;
     fs::create_directories(chosen.save, error);
     const fs::path save = chosen.save;
@@ -435,11 +412,12 @@ int main(int argc, char** argv)
     if (saved && answered) {
         saved = save_file((save / "kav.out").string(), last.answer);
     }
-    report += saved ? "Saved in " + chosen.save + "/: kav.inp, " + (answered ? "kav.out, " : "") +
-                          "report.txt, route.svg.\n"
-                    : "";
-    saved = saved && save_file((save / "report.txt").string(), report);
-    std::fputs(report.c_str(), stdout);
+    const std::string saved_line = saved ? "Saved in " + chosen.save + "/: kav.inp, " +
+                                               (answered ? "kav.out, " : "") +
+                                               "report.txt, route.svg.\n"
+                                         : "";
+    saved = saved && save_file((save / "report.txt").string(), report + saved_line);
+    std::fputs((shown + saved_line).c_str(), stdout);
     remove_work_folder();
     if (!saved) {
         std::fprintf(stderr, "kav-stress: cannot save the failure in %s\n", chosen.save.c_str());

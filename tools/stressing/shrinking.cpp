@@ -1,6 +1,7 @@
 #include "shrinking.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -132,31 +133,61 @@ std::vector<line_instance> smaller_tests(const line_instance& than)
 
 enum class search { found, none, out_of_runs };
 
+// A test's fingerprint, for the set of those tried: the tests themselves
+// would not fit, a long line's candidates being a megabyte each; two tests
+// of one fingerprint are one in 2^64.
+std::uint64_t fingerprint(const line_instance& test)
+{
+    std::uint64_t hash = 0x9E3779B97F4A7C15U ^ static_cast<std::uint64_t>(test.n);
+    const auto mix = [&hash](std::uint64_t value) {
+        hash = (hash ^ value) * 0xBF58476D1CE4E5B9U;
+        hash ^= hash >> 31;
+    };
+    mix(test.marks.size());
+    for (const std::int32_t mark : test.marks) {
+        mix(static_cast<std::uint64_t>(mark));
+    }
+    return hash;
+}
+
 struct shrinking {
     const batch_runner& run_batch;
     const shrink_budget& budget;
     std::string kind;
     shrunk_test state;
+    // The tests run: a move that gives one again is skipped, and costs nothing.
+    std::unordered_set<std::uint64_t> tried;
 
     // Takes the first of the candidates, in the order next gives them, that
-    // fails the same way. limit: the most runs in all.
+    // fails the same way. limit: the most runs in all. Only the runs that
+    // one job would have made count, those up to the first that fails the
+    // same way: the runs after it in a batch were ahead of need, and are
+    // neither counted nor taken as tried, so that the outcome and the count
+    // are those of -j 1.
     template <class candidates> search first_failing(candidates& next, int limit)
     {
         for (;;) {
             const int left = limit - state.runs;
             const std::size_t most =
-                static_cast<std::size_t>(std::min(std::max(budget.batch, 1), left));
+                static_cast<std::size_t>(std::max(1, std::min(budget.batch, left)));
             std::vector<line_instance> batch;
+            std::unordered_set<std::uint64_t> in_batch;
             for (line_instance candidate; batch.size() < most && next(candidate);) {
-                batch.push_back(std::move(candidate));
+                const std::uint64_t print = fingerprint(candidate);
+                if (!tried.contains(print) && in_batch.insert(print).second) {
+                    batch.push_back(std::move(candidate));
+                }
             }
             if (batch.empty()) {
-                return left <= 0 ? search::out_of_runs : search::none;
+                return search::none;
             }
-            const std::size_t count = batch.size();
+            if (left <= 0) {
+                return search::out_of_runs;
+            }
             const std::vector<test_result> results = run_batch(batch);
-            state.runs += static_cast<int>(count);
-            for (std::size_t i = 0; i < count; ++i) {
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                tried.insert(fingerprint(batch[i]));
+                ++state.runs;
                 if (failure_kind(results[i]) == kind) {
                     state.smallest = batch[i];
                     state.result = results[i];
@@ -203,7 +234,8 @@ std::string failure_kind(const test_result& result)
 shrunk_test shrink(const line_instance& failing, const test_result& run,
                    const batch_runner& run_batch, const shrink_budget& budget)
 {
-    shrinking work{run_batch, budget, failure_kind(run), {failing, run, 0, false, false}};
+    shrinking work{run_batch, budget, failure_kind(run), {failing, run, 0, false, false}, {}};
+    work.tried.insert(fingerprint(failing));
     const bool halving_only = run.verdict == test_verdict::time_limit;
     const int limit =
         halving_only ? std::min(TIME_LIMIT_SHRINK_RUNS, budget.most_runs) : budget.most_runs;

@@ -1,0 +1,84 @@
+#include "stress_runs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "text_files.h"
+
+namespace {
+
+std::atomic<unsigned long long> tests_written{0};
+
+// Calls job(i) for each i below count, setting.jobs at a time.
+template <class work> void in_parallel(unsigned jobs, std::size_t count, const work& job)
+{
+    std::atomic<std::size_t> next{0};
+    const auto run_some = [&] {
+        for (std::size_t i; (i = next++) < count;) {
+            job(i);
+        }
+    };
+    std::vector<std::thread> workers;
+    const unsigned most = std::min<unsigned>(jobs, static_cast<unsigned>(count));
+    for (unsigned j = 1; j < most; ++j) {
+        workers.emplace_back(run_some);
+    }
+    run_some();
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+}
+
+int line_count(const std::string& text)
+{
+    const auto ends = std::count(text.begin(), text.end(), '\n');
+    return static_cast<int>(ends) + (!text.empty() && text.back() != '\n' ? 1 : 0);
+}
+
+}  // namespace
+
+test_result run_on(const run_setting& setting, const line_instance& test, error_lines* error)
+{
+    const std::string path = setting.work + "/test-" + std::to_string(tests_written++) + ".inp";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text_of(test);
+    }
+    const finished_run run =
+        run_solution(setting.program, path, setting.limits, setting.source, setting.work, true);
+    if (error != nullptr) {
+        // The runner keeps the first few lines only; the run's folder, until
+        // it is judged, holds them all.
+        const std::string all = whole_file(run.folder + "/stderr");
+        error->head = first_lines(all, ERROR_LINES_SAVED);
+        error->count = line_count(all);
+    }
+    const test_result result = judge_run(run);
+    std::remove(path.c_str());
+    return result;
+}
+
+std::vector<test_result> batch_of_runs::operator()(const std::vector<line_instance>& tests)
+{
+    std::vector<test_result> results(tests.size());
+    in_parallel(setting_.jobs, tests.size(), [&](std::size_t i) {
+        results[i] = run_on(setting_, tests[i]);
+        const double cpu = results[i].cpu_seconds;
+        for (double seen = slowest_; cpu > seen && !slowest_.compare_exchange_weak(seen, cpu);) {
+        }
+    });
+    return results;
+}
+
+std::vector<test_result> runs_again(const run_setting& setting, const line_instance& test,
+                                    int count, std::vector<error_lines>& errors)
+{
+    const std::size_t runs = static_cast<std::size_t>(count);
+    std::vector<test_result> results(runs);
+    errors.assign(runs, {});
+    in_parallel(setting.jobs, runs,
+                [&](std::size_t i) { results[i] = run_on(setting, test, &errors[i]); });
+    return results;
+}
