@@ -173,7 +173,17 @@ const failing_case FAILING[] = {
                             "}\n" RIGHT_ANSWER PRINT_ROUTE,
      {"--time-limit", "0.2"},
      "a time limit",
-     nullptr},
+     nullptr,
+     " s of 0.2 s CPU.\n"},
+    // A wall-clock limit is told in wall-clock time.
+    {"sleeps_from_3000_on",
+     "sleeps.cpp",
+     "#include <unistd.h>\n" READ_INSTANCE(
+         "stdin") "if (n >= 3000) for (;;) pause();\n" RIGHT_ANSWER PRINT_ROUTE,
+     {"--time-limit", "0.2"},
+     "a time limit",
+     nullptr,
+     " s of 0.6 s wall clock ("},
 };
 
 void PrintTo(const failing_case& c, std::ostream* os) { *os << c.name; }
@@ -197,6 +207,7 @@ TEST_P(failing_solution, is_shrunk_to_the_smallest_test_that_fails_so)
     } else {
         // A time limit: halving only, at most 20 runs, and the line still 3000 long or more.
         EXPECT_TRUE(holds(found.out, "is shrunk by halving only")) << found.out;
+        EXPECT_TRUE(holds(found.out, "\nThe smallest test found by halving: N = ")) << found.out;
         EXPECT_GE(std::stoi(read_file(folder.file("kav-stress-failure/kav.inp"))), 3000);
     }
     if (c.report_holds != nullptr) {
@@ -322,6 +333,33 @@ TEST(kav_stress, runs_the_smallest_test_again_and_tells_a_failure_that_comes_and
             run_program(KAV_CHECK, {}, folder.file("kav-stress-failure"));
         EXPECT_EQ(checked.out, "ERROR: Wrong min 5. Have to be 0!\n");
     }
+}
+
+// The solution's standard error: its first 5 lines in the terminal, up to
+// 50 in report.txt, each with the count of lines left out.
+TEST(kav_stress, shows_5_lines_of_standard_error_and_saves_50)
+{
+    const temp_folder folder;
+    folder.write("talks.cpp",
+                 READ_INSTANCE("stdin") "for (int i = 1; i <= 175; ++i) "
+                                        "std::fprintf(stderr, \"line %d\\n\", i);\n"
+                                        "if (m > 0) return 3;\n" RIGHT_ANSWER PRINT_ROUTE);
+    const program_result found = stress(folder, {"talks.cpp"});
+    EXPECT_EQ(found.status, 1) << found.err;
+    std::string lines;
+    std::string shown;
+    for (int line = 1; line <= 50; ++line) {
+        lines += "  line " + std::to_string(line) + "\n";
+        if (line == 5) {
+            shown = lines;
+        }
+    }
+    const std::string before = "The run: run-time error (exit status 3)\nIts standard error:\n";
+    const std::string after =
+        "A shortest route has no stops: one step goes from 0 to the goal 2.\nSaved in";
+    EXPECT_TRUE(holds(found.out, before + shown + "  ... 170 more lines\n" + after)) << found.out;
+    EXPECT_TRUE(holds(read_file(folder.file("kav-stress-failure/report.txt")),
+                      before + lines + "  ... 125 more lines\n" + after));
 }
 
 // The smallest test is shown in full up to 60 positions, by its N and M
