@@ -400,6 +400,54 @@ TEST(kav_stress, shrinks_a_test_of_ones_own)
     EXPECT_FALSE(fs::exists(folder.file("other")));
 }
 
+// The command kav-judge prints, given twice: an earlier failure of
+// kav-stress's own in the folder is replaced, files and all (the answer it
+// saved is gone when the new failure has none).
+TEST(kav_stress, replaces_its_own_earlier_failure)
+{
+    const temp_folder folder;
+    folder.write("large.in", "1000 0\n");
+    folder.write("exits.cpp", FAILING[1].source);
+    folder.write("answers.cpp", READ_INSTANCE("stdin") "std::puts(\"9\"); }\n");
+    for (const char* solution : {"answers.cpp", "answers.cpp", "exits.cpp"}) {
+        folder.write("large.in", solution[0] == 'a' ? "1000 0\n" : "3 1\n2\n");
+        const program_result found =
+            stress(folder, {"--shrink", "large.in", "--save", "again", solution});
+        EXPECT_EQ(found.status, 1) << solution << found.err;
+        EXPECT_EQ(read_file(folder.file("again/report.txt")), found.out);
+    }
+    EXPECT_EQ(read_file(folder.file("again/kav.inp")), "1 1\n1\n");
+    EXPECT_FALSE(fs::exists(folder.file("again/kav.out")));
+}
+
+// A folder that holds anything but kav-stress's own files is kept as it is.
+TEST(kav_stress, keeps_any_other_save_folder)
+{
+    struct kept_case {
+        const char* name;
+        const char* content;
+    };
+    for (const kept_case& c : {kept_case{"keep", "mine"}, kept_case{"report.txt", "my notes"},
+                               kept_case{"route.svg/inside", "mine"}}) {
+        const temp_folder folder;
+        folder.write("exits.cpp", FAILING[1].source);
+        ASSERT_EQ(stress(folder, {"--save", "used", "exits.cpp"}).status, 1);
+        // The file, or the folder that holds it, in place of what was there.
+        const fs::path in_place = fs::path("used") / c.name;
+        fs::remove_all(folder.file((fs::path("used") / *fs::path(c.name).begin()).string()));
+        fs::create_directories(folder.file(in_place.parent_path().string()));
+        folder.write(in_place.string(), c.content);
+        const program_result refused = stress(folder, {"--save", "used", "exits.cpp"});
+        EXPECT_EQ(refused.status, 2) << c.name;
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.err, "kav-stress: --save: the folder is neither empty nor an earlier "
+                               "failure of kav-stress's, nothing is overwritten: used\n"
+                               "try 'kav-stress --help'\n");
+        EXPECT_EQ(read_file(folder.file("used/" + std::string(c.name))), c.content);
+        EXPECT_TRUE(fs::exists(folder.file("used/kav.inp")));
+    }
+}
+
 TEST(kav_stress, usage_errors)
 {
     const temp_folder folder;

@@ -24,6 +24,7 @@
 #include "route_svg.h"
 #include "run.h"
 #include "run_options.h"
+#include "save_folder.h"
 #include "shrinking.h"
 #include "standard_streams.h"
 #include "stress_report.h"
@@ -54,7 +55,8 @@ const char* const USAGE =
     "  --shrink INSTANCE   shrink this failing test of one's own instead\n"
     "  --shrink-runs R     at most R runs while shrinking (default 5000)\n"
     "  --save DIR          where the failure is saved (default kav-stress-failure;\n"
-    "                      a folder that exists must be empty)\n"
+    "                      a folder that exists must be empty, or hold an earlier\n"
+    "                      failure of kav-stress's alone, which is replaced)\n"
     "  --time-limit SEC    CPU seconds per run (default 1)\n"
     "  --memory-limit MIB  address space per run (default 256)\n"
     "  --io auto|files|stdio\n"
@@ -261,26 +263,6 @@ line_instance read_own_test(const char* path)
     return instance;
 }
 
-// A folder to save into: one that is there must be empty; made with its
-// parents only when there is something to save.
-void check_save_folder(const std::string& folder)
-{
-    std::error_code error;
-    if (fs::exists(folder, error) &&
-        !(fs::is_directory(folder, error) && fs::is_empty(folder, error))) {
-        bad_argument("--save: the folder exists and is not empty, nothing is overwritten: ",
-                     folder.c_str());
-    }
-}
-
-bool save_file(const std::string& path, const std::string& content)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-    out.close();
-    return static_cast<bool>(out);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -289,7 +271,11 @@ int main(int argc, char** argv)
     end_processes_on_signals();
     prepare_standard_streams();
     const options chosen = parse_options(argc, argv);
-    check_save_folder(chosen.save);
+    if (!save_folder_usable(chosen.save)) {
+        bad_argument("--save: the folder is neither empty nor an earlier failure of kav-stress's, "
+                     "nothing is overwritten: ",
+                     chosen.save.c_str());
+    }
     const std::string& work = work_folder("kav-stress");
     if (work.empty()) {
         std::fputs("kav-stress: cannot make a work folder in the temporary folder\n", stderr);
@@ -404,10 +390,9 @@ int main(int argc, char** argv)
     std::string report = first_line + shrink_report(failure, ERROR_LINES_SAVED);
     const bool answered = failure.answered;
     const picture_and_route& drawn = failure.drawn;
-    std::error_code error;
-    fs::create_directories(chosen.save, error);
     const fs::path save = chosen.save;
-    bool saved = !error && save_file((save / "kav.inp").string(), instance_text) &&
+    bool saved = prepare_save_folder(chosen.save) &&
+                 save_file((save / "kav.inp").string(), instance_text) &&
                  save_file((save / "route.svg").string(), drawn.picture);
     if (saved && answered) {
         saved = save_file((save / "kav.out").string(), last.answer);
