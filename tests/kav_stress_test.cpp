@@ -392,12 +392,68 @@ TEST(kav_stress, shrinks_a_test_of_ones_own)
                                   "min 200. Have to be 250!\n"))
         << shrunk.out;
     EXPECT_EQ(read_file(folder.file("kav-stress-failure/kav.inp")), "4 0\n");
-    // Not a proper test: refused.
-    folder.write("improper.in", "5 1\n 2\n");
-    const program_result refused =
-        stress(folder, {"--save", "other", "--shrink", "improper.in", "large.in"});
-    EXPECT_EQ(refused.status, 2);
-    EXPECT_FALSE(fs::exists(folder.file("other")));
+}
+
+// --shrink takes any test that the checker reads, and the solution is run
+// on it in the exact format: this one fails on that text alone.
+TEST(kav_stress, shrinks_any_test_the_checker_reads_in_the_exact_format)
+{
+    const temp_folder folder;
+    folder.write("exact.cpp",
+                 "#include <iostream>\n#include <iterator>\n#include <string>\n"
+                 "int main() { std::string text{std::istreambuf_iterator<char>(std::cin), "
+                 "{}};\n"
+                 "return text == \"12 2\\n2\\n9\\n\" ? 3 : 0; }\n");
+    for (const char* own :
+         {"12 2\n2\n9\n", "12 3 9 2 9", "12 3\r\n9\r\n2\r\n9\r\n", " +12\n\n 003 9\t2 0009 \n\n"}) {
+        folder.write("own.in", own);
+        const program_result shrunk = stress(folder, {"--shrink", "own.in", "exact.cpp"});
+        EXPECT_EQ(shrunk.status, 1) << own << shrunk.err;
+        EXPECT_EQ(shrunk.out.substr(0, shrunk.out.find('\n')),
+                  "kav-stress: exact.cpp fails own.in (N = 12, M = 2): run-time error (exit "
+                  "status 3)")
+            << own;
+        EXPECT_EQ(read_file(folder.file("kav-stress-failure/kav.inp")), "12 2\n2\n9\n") << own;
+    }
+}
+
+// A file that cannot be read, or is no test, is refused with the place of
+// the fault, and leaves nothing behind.
+TEST(kav_stress, refuses_a_test_of_ones_own_that_is_none)
+{
+    const std::string failing = WRONG_ANSWERS + "allows_a_step_of_5.cpp";
+    for (const auto& [own, message] : std::vector<std::pair<const char*, std::string>>{
+             {nullptr, "--shrink: cannot read own.in: No such file or directory"},
+             {"",
+              "--shrink: own.in is not a test: Line 1, column 1: the file ends before N and M!"},
+             {"5 1\n 2x\n",
+              "--shrink: own.in is not a test: Line 2, column 3: whitespace must end a number!"},
+             {"5 2\n1\n", "--shrink: own.in is not a test: Line 3, column 1: the file ends "
+                          "before the M-th marked position!"},
+             {"5 1\n\n6\n",
+              "--shrink: own.in is not a test: Line 3: marked position 6 is not within 1 ... N!"},
+             {"5 1 0", "--shrink: own.in is not a test: Line 1: marked position 0 is not within "
+                       "1 ... N!"},
+             {"\n100001 0", "--shrink: own.in is not a test: Line 2: N 100001 is not within 0 ... "
+                            "100000!"},
+             {"5 -1", "--shrink: own.in is not a test: Line 1: M -1 is below 0!"},
+             {"5 1\r\n2\r\n3\r\n", "--shrink: own.in is not a test: Line 3, column 1: only "
+                                   "whitespace may follow the M-th marked position!"},
+             {"5 1\n-x\n", "--shrink: own.in is not a test: Line 2, column 2: a digit expected!"},
+             {"5 1\n2147483648\n",
+              "--shrink: own.in is not a test: Line 2, column 10: a number beyond 32 bits!"}}) {
+        const temp_folder folder;
+        if (own != nullptr) {
+            folder.write("own.in", own);
+        }
+        const program_result refused = stress(folder, {"--shrink", "own.in", failing});
+        EXPECT_EQ(refused.status, 2) << message;
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.err, "kav-stress: " + message + "\ntry 'kav-stress --help'\n");
+        for (const auto& entry : fs::directory_iterator(folder.path())) {
+            EXPECT_TRUE(entry.path().filename() == "own.in") << entry.path();
+        }
+    }
 }
 
 // The command kav-judge prints, given twice: an earlier failure of

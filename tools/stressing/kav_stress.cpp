@@ -5,24 +5,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "command_line.h"
 #include "in_process_judging.h"
-#include "min_steps.h"
+#include "own_test.h"
 #include "process_group.h"
-#include "route_svg.h"
-#include "run.h"
 #include "run_options.h"
 #include "save_folder.h"
 #include "shrinking.h"
@@ -32,7 +25,6 @@
 #include "stress_tests.h"
 #include "tables.h"
 #include "test_run.h"
-#include "text_files.h"
 
 namespace fs = std::filesystem;
 
@@ -240,29 +232,6 @@ bool search_failure(const options& chosen, batch_of_runs& run_batch, found_failu
     return false;
 }
 
-// A test of one's own, which must be a proper one: its text exactly as a
-// proper test is written.
-line_instance read_own_test(const char* path)
-{
-    const std::string text = whole_file(path);
-    std::istringstream numbers(text);
-    long long n = -1;
-    long long m = -1;
-    line_instance instance;
-    bool proper = static_cast<bool>(numbers >> n >> m) && n >= 0 && n <= MAX_N && m >= 0 && m <= n;
-    for (long long i = 0; proper && i < m; ++i) {
-        long long mark = 0;
-        proper = static_cast<bool>(numbers >> mark) && mark >= 1 && mark <= n &&
-                 (instance.marks.empty() || mark > instance.marks.back());
-        instance.marks.push_back(static_cast<std::int32_t>(mark));
-    }
-    instance.n = static_cast<std::int32_t>(n);
-    if (!proper || text_of(instance) != text) {
-        bad_argument("--shrink takes a proper test (as kav-validate --strict accepts): ", path);
-    }
-    return instance;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -275,6 +244,11 @@ int main(int argc, char** argv)
         bad_argument("--save: the folder is neither empty nor an earlier failure of kav-stress's, "
                      "nothing is overwritten: ",
                      chosen.save.c_str());
+    }
+    // A test of one's own is read first: a refusal leaves no folder behind.
+    found_failure found;
+    if (chosen.shrink_from != nullptr) {
+        found.test = {read_own_test(chosen.shrink_from), std::string("from ") + chosen.shrink_from};
     }
     const std::string& work = work_folder("kav-stress");
     if (work.empty()) {
@@ -292,11 +266,9 @@ int main(int argc, char** argv)
     const run_setting setting{program, chosen.limits, chosen.source, chosen.jobs, work};
     batch_of_runs run_batch(setting);
 
-    found_failure found;
     search_summary summary;
     std::string first_line;
     if (chosen.shrink_from != nullptr) {
-        found.test = {read_own_test(chosen.shrink_from), std::string("from ") + chosen.shrink_from};
         found.result = run_batch({found.test.instance}).front();
         summary.run = 1;
         summary.largest_n = found.test.instance.n;
