@@ -218,6 +218,22 @@ TEST_P(failing_solution, is_shrunk_to_the_smallest_test_that_fails_so)
 INSTANTIATE_TEST_SUITE_P(solutions, failing_solution, testing::ValuesIn(FAILING),
                          case_name<failing_case>);
 
+// A solution that passes while it waits shows its slowest run in
+// wall-clock time, against the wall clock, not its CPU time of nothing.
+TEST(kav_stress, the_slowest_run_of_one_that_waits_is_told_in_wall_clock_time)
+{
+    const temp_folder folder;
+    folder.write("waits.cpp", "#include <unistd.h>\n" READ_INSTANCE(
+                                  "stdin") "usleep(300000);\n" RIGHT_ANSWER PRINT_ROUTE);
+    const program_result passed =
+        stress(folder, {"--tests", "2", "--time-limit", "0.2", "waits.cpp"});
+    EXPECT_EQ(passed.status, 0) << passed.err;
+    const std::string start = "kav-stress: no failure in 2 tests (seed 1, N up to 1); the "
+                              "slowest run took 0.";
+    EXPECT_EQ(passed.out.substr(0, start.size()), start) << passed.out;
+    EXPECT_EQ(passed.out.substr(start.size() + 2), " s of 0.6 s wall clock\n") << passed.out;
+}
+
 // Runs ahead of need under -j count for nothing and change nothing: the
 // report, the run count and the saved test are those of -j 1, byte for byte,
 // with the whole budget or a small one.

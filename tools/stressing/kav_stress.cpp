@@ -289,10 +289,17 @@ int main(int argc, char** argv)
         if (terminal()) {
             std::fputs("\r\x1b[K", stderr);
         }
+        // The run nearest to its limit: a solution that waits shows its
+        // wall-clock time, not its CPU time of nothing.
+        const run_limits& limits = chosen.limits;
+        const bool wall_nearer =
+            run_batch.slowest_wall() / limits.wall_factor > run_batch.slowest_cpu();
         std::printf("kav-stress: no failure in %zu tests (seed %llu, N up to %d); the slowest run "
-                    "took %.2f s of %g s CPU\n",
+                    "took %s\n",
                     summary.run, chosen.seed, static_cast<int>(summary.largest_n),
-                    run_batch.slowest(), chosen.limits.cpu_seconds);
+                    against_limit(wall_nearer ? run_batch.slowest_wall() : run_batch.slowest_cpu(),
+                                  wall_nearer, limits)
+                        .c_str());
         remove_work_folder();
         return NO_FAILURE;
     } else {

@@ -71,6 +71,15 @@ std::string describe_run(const test_result& result)
     }
 }
 
+std::string against_limit(double seconds, bool wall_clock, const run_limits& limits)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%.2f s of %g s %s", seconds,
+                  wall_clock ? limits.cpu_seconds * limits.wall_factor : limits.cpu_seconds,
+                  wall_clock ? "wall clock" : "CPU");
+    return text;
+}
+
 namespace {
 
 // The runs again on the smallest test: how many failed the same way, and,
@@ -101,15 +110,12 @@ std::string runs_again_told(const shown_failure& failure)
 // How long a run that met a time limit took, against the limit it met.
 std::string time_taken(const test_result& run, const run_limits& limits)
 {
-    char text[160];
     if (run.detail == "wall clock") {
-        std::snprintf(text, sizeof text, "It took %.2f s of %g s wall clock (%.2f s CPU).\n",
-                      run.wall_seconds, limits.cpu_seconds * limits.wall_factor, run.cpu_seconds);
-    } else {
-        std::snprintf(text, sizeof text, "It took %.2f s of %g s CPU.\n", run.cpu_seconds,
-                      limits.cpu_seconds);
+        char cpu[64];
+        std::snprintf(cpu, sizeof cpu, " (%.2f s CPU).\n", run.cpu_seconds);
+        return "It took " + against_limit(run.wall_seconds, true, limits) + cpu;
     }
-    return text;
+    return "It took " + against_limit(run.cpu_seconds, false, limits) + ".\n";
 }
 
 // The first lines of a run's standard error, and how many are left out.

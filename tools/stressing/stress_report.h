@@ -25,6 +25,10 @@ void take_picture_and_route(const verdict& judged, const rejection_facts& facts,
 // "wrong answer: ERROR: ...", "run-time error (SIGABRT)".
 std::string describe_run(const test_result& result);
 
+// Seconds against the limit: "0.52 s of 1 s CPU", or, for the wall clock,
+// "2.51 s of 3 s wall clock".
+std::string against_limit(double seconds, bool wall_clock, const run_limits& limits);
+
 // How many times the smallest test is run again once shrunk, so that a
 // failure that comes and goes is told from one that stays.
 inline constexpr int RUNS_AGAIN = 5;

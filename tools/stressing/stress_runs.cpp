@@ -31,6 +31,12 @@ template <class work> void in_parallel(unsigned jobs, std::size_t count, const w
     }
 }
 
+void keep_most(std::atomic<double>& most, double seconds)
+{
+    for (double seen = most; seconds > seen && !most.compare_exchange_weak(seen, seconds);) {
+    }
+}
+
 int line_count(const std::string& text)
 {
     const auto ends = std::count(text.begin(), text.end(), '\n');
@@ -65,9 +71,8 @@ std::vector<test_result> batch_of_runs::operator()(const std::vector<line_instan
     std::vector<test_result> results(tests.size());
     in_parallel(setting_.jobs, tests.size(), [&](std::size_t i) {
         results[i] = run_on(setting_, tests[i]);
-        const double cpu = results[i].cpu_seconds;
-        for (double seen = slowest_; cpu > seen && !slowest_.compare_exchange_weak(seen, cpu);) {
-        }
+        keep_most(slowest_cpu_, results[i].cpu_seconds);
+        keep_most(slowest_wall_, results[i].wall_seconds);
     });
     return results;
 }

@@ -42,12 +42,14 @@ public:
 
     std::vector<test_result> operator()(const std::vector<line_instance>& tests);
 
-    // The most CPU time a run took.
-    double slowest() const { return slowest_; }
+    // The most CPU time a run took, and the most wall-clock time.
+    double slowest_cpu() const { return slowest_cpu_; }
+    double slowest_wall() const { return slowest_wall_; }
 
 private:
     const run_setting& setting_;
-    std::atomic<double> slowest_{0};
+    std::atomic<double> slowest_cpu_{0};
+    std::atomic<double> slowest_wall_{0};
 };
 
 // The same test run count times, jobs at a time, each run's standard error
