@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -520,6 +521,104 @@ TEST(kav_stress, keeps_any_other_save_folder)
     }
 }
 
+// --slowest, on solutions written to be slow in a known way. Work that the
+// compiler keeps: a volatile counter, a loop of so many steps.
+#define SLOW_LOOP(steps)                                                                           \
+    "{ volatile long spin = 0; for (long i = 0; i < (" steps "); ++i) spin = spin + 1; }\n"
+
+// The marks of a saved test in the line's first half and in its second.
+std::pair<std::size_t, std::size_t> marks_by_half(const std::string& test)
+{
+    std::istringstream numbers(test);
+    long n = 0;
+    long m = 0;
+    numbers >> n >> m;
+    std::pair<std::size_t, std::size_t> halves;
+    for (long mark; numbers >> mark;) {
+        ++(mark <= n / 2 ? halves.first : halves.second);
+    }
+    return halves;
+}
+
+// Quadratic in the marks: all marked is the slowest, one of kav-gen's
+// patterns, and the climb keeps it; the test found is saved with its line.
+TEST(kav_stress, slowest_starts_from_the_slowest_of_kav_gens_patterns)
+{
+    const temp_folder folder;
+    folder.write("quadratic.cpp",
+                 READ_INSTANCE("stdin") SLOW_LOOP("8L * m * m") RIGHT_ANSWER PRINT_ROUTE);
+    const program_result found = stress(folder, {"--slowest", "--max-n", "3000", "--climb-runs",
+                                                 "60", "--shrink-runs", "10", "quadratic.cpp"});
+    EXPECT_EQ(found.status, 0) << found.out << found.err;
+    const std::string start =
+        "kav-stress: the slowest test found for quadratic.cpp (seed 1, N up to 3000): N = ";
+    EXPECT_EQ(found.out.substr(0, start.size()), start) << found.out;
+    EXPECT_TRUE(holds(found.out, "x the time limit of 1 s\nThe median of 5 runs, which took "))
+        << found.out;
+    EXPECT_TRUE(holds(found.out, "\nReached from all at N = 3000 (")) << found.out;
+    EXPECT_TRUE(holds(found.out, "Saved in kav-stress-slowest/: kav.inp, description.txt.\n"))
+        << found.out;
+    const std::string test = read_file(folder.file("kav-stress-slowest/kav.inp"));
+    const auto [first, second] = marks_by_half(test);
+    EXPECT_GE(first + second, 2000U) << test.substr(0, 20);
+    const std::string description = read_file(folder.file("kav-stress-slowest/description.txt"));
+    EXPECT_EQ(description.rfind("kav-stress --slowest quadratic.cpp: N = ", 0), 0U) << description;
+    EXPECT_EQ(description.find('\n'), description.size() - 1) << description;
+    // A proper test, in the exact format.
+    fs::create_directories(folder.file("again"));
+    folder.write("again/kav.inp", test);
+    EXPECT_EQ(run_program(KAV_VALIDATE, {"--strict"}, folder.file("again")).status, 0);
+    // The saved one is replaced, and compared with a test set's slowest.
+    fs::create_directories(folder.file("tests"));
+    folder.write("tests/1.in", "3000 0\n");
+    const program_result against =
+        stress(folder, {"--slowest", "--max-n", "3000", "--climb-runs", "30", "--shrink-runs", "3",
+                        "--against", "tests", "quadratic.cpp"});
+    EXPECT_EQ(against.status, 0) << against.err;
+    EXPECT_TRUE(holds(against.out, "The package's slowest test is 1, at ")) << against.out;
+    EXPECT_TRUE(holds(against.out, "; the slowest test found takes ")) << against.out;
+    EXPECT_TRUE(holds(against.out, " the package's slowest.\n")) << against.out;
+}
+
+// Slow with marks in the first half and free positions in the second: no
+// pattern of kav-gen's is, and the climb moves the marks there.
+TEST(kav_stress, slowest_climbs_past_kav_gens_patterns)
+{
+    const temp_folder folder;
+    folder.write("halves.cpp",
+                 READ_INSTANCE("stdin") "long first = 0, second = 0; for (int x : marks) ++(x <= "
+                                        "n / 2 ? first : second);\n" SLOW_LOOP(
+                                            "40L * first * (n - n / 2 - second)")
+                                            RIGHT_ANSWER PRINT_ROUTE);
+    const program_result found =
+        stress(folder, {"--slowest", "--max-n", "3000", "--shrink-runs", "10", "halves.cpp"});
+    EXPECT_EQ(found.status, 0) << found.out << found.err;
+    EXPECT_FALSE(holds(found.out, " by 0 changes kept of ")) << found.out;
+    const auto [first, second] =
+        marks_by_half(read_file(folder.file("kav-stress-slowest/kav.inp")));
+    EXPECT_GT(first, second) << found.out;
+}
+
+// With a time limit, the first test past it ends the search, and is shrunk
+// by halving: this solution spins when more than half the line is marked.
+TEST(kav_stress, slowest_ends_at_a_test_past_the_time_limit)
+{
+    const temp_folder folder;
+    folder.write("spins.cpp",
+                 READ_INSTANCE("stdin") "if (m > n / 2) for (;;) {}\n" RIGHT_ANSWER PRINT_ROUTE);
+    const program_result found =
+        stress(folder, {"--slowest", "--max-n", "3000", "--time-limit", "0.2", "spins.cpp"});
+    EXPECT_EQ(found.status, 1) << found.out << found.err;
+    const std::string start =
+        "kav-stress: spins.cpp takes longer than the time limit on a test met while climbing "
+        "(N = 3000, M = 2389; from random (kav-gen --density 0.8 --seed 1)): time limit (";
+    EXPECT_EQ(found.out.substr(0, start.size()), start) << found.out;
+    EXPECT_TRUE(holds(found.out, "\nThe smallest test found by halving: N = 1, M = 1, in 13 runs; "
+                                 "it took "))
+        << found.out;
+    EXPECT_EQ(read_file(folder.file("kav-stress-slowest/kav.inp")), "1 1\n1\n");
+}
+
 TEST(kav_stress, usage_errors)
 {
     const temp_folder folder;
@@ -533,7 +632,11 @@ TEST(kav_stress, usage_errors)
                                                {"a.cpp", "b.cpp"},
                                                {"--save", "used", "broken.cpp"},
                                                {"broken.cpp"},
-                                               {"--io", "pipes", "x.cpp"}}) {
+                                               {"--io", "pipes", "x.cpp"},
+                                               {"--slowest", "--shrink", "a.in", "x.cpp"},
+                                               {"--against", "tests", "x.cpp"},
+                                               {"--slowest", "--against", "none", "x.cpp"},
+                                               {"--slowest", "--save", "used", "x.cpp"}}) {
         const program_result refused = stress(folder, args);
         EXPECT_EQ(refused.status, 2) << (args.empty() ? "" : args.back());
         EXPECT_EQ(refused.out, "");

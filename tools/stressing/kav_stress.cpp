@@ -19,6 +19,7 @@
 #include "run_options.h"
 #include "save_folder.h"
 #include "shrinking.h"
+#include "slowest_mode.h"
 #include "standard_streams.h"
 #include "stress_report.h"
 #include "stress_runs.h"
@@ -49,6 +50,16 @@ const char* const USAGE =
     "  --save DIR          where the failure is saved (default kav-stress-failure;\n"
     "                      a folder that exists must be empty, or hold an earlier\n"
     "                      failure of kav-stress's alone, which is replaced)\n"
+    "  --slowest           instead of a failure, the test that takes SOLUTION\n"
+    "                      longest: climbs from kav-gen's patterns at --max-n,\n"
+    "                      each test timed by the median of 3 runs, shrinks it\n"
+    "                      while it stays as slow (default --save\n"
+    "                      kav-stress-slowest; --shrink-runs counts the tests\n"
+    "                      timed, default 100)\n"
+    "  --climb-runs R      with --slowest: at most R runs while climbing\n"
+    "                      (default 300)\n"
+    "  --against TESTS     with --slowest: compare with the slowest test of a\n"
+    "                      test set, as kav-judge finds its tests\n"
     "  --time-limit SEC    CPU seconds per run (default 1)\n"
     "  --memory-limit MIB  address space per run (default 256)\n"
     "  --io auto|files|stdio\n"
@@ -58,9 +69,10 @@ const char* const USAGE =
     "                      same with any J\n"
     "  -h, --help          this text\n"
     "      --version       the version\n"
-    "Exit status: 0 no failure in the tests run, 1 a failure (reported and saved),\n"
-    "2 a usage error, a solution that does not compile, DIR not usable, 130\n"
-    "interrupted.\n";
+    "Exit status: 0 no failure in the tests run (with --slowest: the slowest test\n"
+    "found), 1 a failure (reported and saved; with --slowest, also a test past the\n"
+    "time limit), 2 a usage error, a solution that does not compile, DIR not\n"
+    "usable, 130 interrupted.\n";
 
 constexpr int NO_FAILURE = 0;
 constexpr int FAILURE_FOUND = 1;
@@ -77,6 +89,10 @@ struct options {
     std::int32_t max_n = MAX_N;
     const char* shrink_from = nullptr;
     int shrink_runs = 5000;
+    bool shrink_runs_given = false;
+    bool slowest = false;
+    std::string against;
+    int climb_runs = 300;
     std::string save = "kav-stress-failure";
     run_limits limits;
     answer_source source = answer_source::automatic;
@@ -96,7 +112,10 @@ options parse_options(int argc, char** argv)
         SAVE,
         TIME_LIMIT,
         MEMORY_LIMIT,
-        IO
+        IO,
+        SLOWEST,
+        AGAINST,
+        CLIMB_RUNS
     };
     const option long_options[] = {{"seed", required_argument, nullptr, SEED},
                                    {"tests", required_argument, nullptr, TESTS},
@@ -108,11 +127,15 @@ options parse_options(int argc, char** argv)
                                    {"time-limit", required_argument, nullptr, TIME_LIMIT},
                                    {"memory-limit", required_argument, nullptr, MEMORY_LIMIT},
                                    {"io", required_argument, nullptr, IO},
+                                   {"slowest", no_argument, nullptr, SLOWEST},
+                                   {"against", required_argument, nullptr, AGAINST},
+                                   {"climb-runs", required_argument, nullptr, CLIMB_RUNS},
                                    {"jobs", required_argument, nullptr, 'j'},
                                    {"help", no_argument, nullptr, 'h'},
                                    {"version", no_argument, nullptr, VERSION_OPTION},
                                    {nullptr, 0, nullptr, 0}};
     options chosen;
+    bool save_given = false;
     opterr = 0;
     for (int given; (given = getopt_long(argc, argv, ":hj:", long_options, nullptr)) != -1;) {
         switch (given) {
@@ -145,9 +168,21 @@ options parse_options(int argc, char** argv)
         case SHRINK_RUNS:
             chosen.shrink_runs = static_cast<int>(whole_number_given(
                 optarg, 1, 100000000, "--shrink-runs takes a count of at least 1: "));
+            chosen.shrink_runs_given = true;
+            break;
+        case SLOWEST:
+            chosen.slowest = true;
+            break;
+        case AGAINST:
+            chosen.against = optarg;
+            break;
+        case CLIMB_RUNS:
+            chosen.climb_runs = static_cast<int>(whole_number_given(
+                optarg, 1, 100000000, "--climb-runs takes a count of at least 1: "));
             break;
         case SAVE:
             chosen.save = optarg;
+            save_given = true;
             break;
         case TIME_LIMIT:
             chosen.limits.cpu_seconds = time_limit_given(optarg);
@@ -172,6 +207,15 @@ options parse_options(int argc, char** argv)
         bad_argument("one SOLUTION only, not also ", argv[optind + 1]);
     }
     chosen.solution = argv[optind];
+    if (chosen.slowest && chosen.shrink_from != nullptr) {
+        bad_argument("--slowest searches a test of its own: not with --shrink");
+    }
+    if (!chosen.slowest && (!chosen.against.empty() || chosen.climb_runs != 300)) {
+        bad_argument("--against and --climb-runs go with --slowest");
+    }
+    if (chosen.slowest && !save_given) {
+        chosen.save = "kav-stress-slowest";
+    }
     if (chosen.save.empty()) {
         bad_argument("--save takes a folder's name, not an empty one");
     }
@@ -240,16 +284,21 @@ int main(int argc, char** argv)
     end_processes_on_signals();
     prepare_standard_streams();
     const options chosen = parse_options(argc, argv);
-    if (!save_folder_usable(chosen.save)) {
-        bad_argument("--save: the folder is neither empty nor an earlier failure of kav-stress's, "
-                     "nothing is overwritten: ",
+    if (!save_folder_usable(chosen.save, chosen.slowest ? SLOWEST_FILES : FAILURE_FILES)) {
+        bad_argument(chosen.slowest
+                         ? "--save: the folder is neither empty nor an earlier slowest test of "
+                           "kav-stress's, nothing is overwritten: "
+                         : "--save: the folder is neither empty nor an earlier failure of "
+                           "kav-stress's, nothing is overwritten: ",
                      chosen.save.c_str());
     }
     // A test of one's own is read first: a refusal leaves no folder behind.
     found_failure found;
     if (chosen.shrink_from != nullptr) {
-        found.test = {read_own_test(chosen.shrink_from), std::string("from ") + chosen.shrink_from};
+        found.test = {read_own_test(chosen.shrink_from, "--shrink"),
+                      std::string("from ") + chosen.shrink_from};
     }
+    const std::vector<package_test> against = tests_against(chosen.against);
     const std::string& work = work_folder("kav-stress");
     if (work.empty()) {
         std::fputs("kav-stress: cannot make a work folder in the temporary folder\n", stderr);
@@ -264,6 +313,21 @@ int main(int argc, char** argv)
         return UNUSABLE;
     }
     const run_setting setting{program, chosen.limits, chosen.source, chosen.jobs, work};
+    if (chosen.slowest) {
+        slowest_request request;
+        request.solution = chosen.solution;
+        request.seed = chosen.seed;
+        request.max_n = chosen.max_n;
+        request.climb_runs = chosen.climb_runs;
+        if (chosen.shrink_runs_given) {
+            request.shrink_tests = chosen.shrink_runs;
+        }
+        request.against = against;
+        request.save = chosen.save;
+        const int status = find_slowest(request, setting);
+        remove_work_folder();
+        return status;
+    }
     batch_of_runs run_batch(setting);
 
     search_summary summary;
@@ -370,7 +434,7 @@ int main(int argc, char** argv)
     const bool answered = failure.answered;
     const picture_and_route& drawn = failure.drawn;
     const fs::path save = chosen.save;
-    bool saved = prepare_save_folder(chosen.save) &&
+    bool saved = prepare_save_folder(chosen.save, FAILURE_FILES) &&
                  save_file((save / "kav.inp").string(), instance_text) &&
                  save_file((save / "route.svg").string(), drawn.picture);
     if (saved && answered) {

@@ -16,10 +16,11 @@ constexpr verdict_text UNREADABLE = {"", verdict_kind::broken_test};
 constexpr file_verdicts OWN_TEST_VERDICTS = {&UNREADABLE, &UNREADABLE};
 
 const char* own_test_path = "";
+const char* own_test_option = "";
 
 [[noreturn]] void cannot_read(const char* path)
 {
-    const std::string problem = std::string("--shrink: cannot read ") + path + ": ";
+    const std::string problem = std::string(own_test_option) + ": cannot read " + path + ": ";
     bad_argument(problem.c_str(), std::strerror(errno));
 }
 
@@ -33,7 +34,8 @@ void not_a_test(const verdict_text& text, int first, int second)
     char line[160];
     std::snprintf(line, sizeof line, text.format + std::strlen("FAIL: "), first, second);
     line[std::strcspn(line, "\n")] = '\0';
-    const std::string problem = std::string("--shrink: ") + own_test_path + " is not a test: ";
+    const std::string problem =
+        std::string(own_test_option) + ": " + own_test_path + " is not a test: ";
     bad_argument(problem.c_str(), line);
 }
 
@@ -41,9 +43,10 @@ input_file own_test;
 
 }  // namespace
 
-line_instance read_own_test(const char* path)
+line_instance read_own_test(const char* path, const char* option)
 {
     own_test_path = path;
+    own_test_option = option;
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
         cannot_read(path);

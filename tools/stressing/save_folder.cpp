@@ -1,5 +1,6 @@
 #include "save_folder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -7,42 +8,36 @@
 
 namespace fs = std::filesystem;
 
+const saved_files FAILURE_FILES = {
+    {"kav.inp", "kav.out", "report.txt", "route.svg"}, "kav.out", "report.txt"};
+const saved_files SLOWEST_FILES = {{"kav.inp", "description.txt"}, "", "description.txt"};
+
 namespace {
 
-// The files kav-stress saves; kav.out only when the solution answered.
-const char* const SAVED_FILES[] = {"kav.inp", "kav.out", "report.txt", "route.svg"};
-
-bool saved_file_name(const std::string& name)
-{
-    for (const char* saved : SAVED_FILES) {
-        if (name == saved) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// An earlier failure of kav-stress's own: its files as regular files, its
-// report its own, and nothing else.
-bool holds_earlier_failure(const fs::path& folder)
+// An earlier finding of kav-stress's own: its files as regular files, the
+// one that tells so its own, and nothing else.
+bool holds_earlier_finding(const fs::path& folder, const saved_files& files)
 {
     std::error_code error;
-    int found = 0;
+    std::size_t found = 0;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
         const std::string name = entry->path().filename().string();
-        if (!saved_file_name(name) || !entry->is_regular_file(error) || entry->is_symlink(error)) {
+        const bool saved =
+            std::find(files.names.begin(), files.names.end(), name) != files.names.end();
+        if (!saved || !entry->is_regular_file(error) || entry->is_symlink(error)) {
             return false;
         }
-        found += name == "kav.out" ? 0 : 1;
+        found += name == files.optional ? 0 : 1;
     }
-    return !error && found == 3 &&
-           whole_file((folder / "report.txt").string()).rfind("kav-stress: ", 0) == 0;
+    const std::size_t required = files.names.size() - (files.optional.empty() ? 0 : 1);
+    return !error && found == required &&
+           whole_file((folder / files.own).string()).rfind("kav-stress", 0) == 0;
 }
 
 }  // namespace
 
-bool save_folder_usable(const std::string& folder)
+bool save_folder_usable(const std::string& folder, const saved_files& files)
 {
     std::error_code error;
     const fs::file_status status = fs::symlink_status(folder, error);
@@ -50,16 +45,16 @@ bool save_folder_usable(const std::string& folder)
         return true;
     }
     return !error && status.type() == fs::file_type::directory &&
-           (fs::is_empty(folder, error) || holds_earlier_failure(folder));
+           (fs::is_empty(folder, error) || holds_earlier_finding(folder, files));
 }
 
-bool prepare_save_folder(const std::string& folder)
+bool prepare_save_folder(const std::string& folder, const saved_files& files)
 {
-    if (!save_folder_usable(folder)) {
+    if (!save_folder_usable(folder, files)) {
         return false;
     }
     std::error_code error;
-    for (const char* saved : SAVED_FILES) {
+    for (const std::string& saved : files.names) {
         fs::remove(fs::path(folder) / saved, error);
     }
     fs::create_directories(folder, error);

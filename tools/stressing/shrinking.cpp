@@ -133,37 +133,19 @@ std::vector<line_instance> smaller_tests(const line_instance& than)
 
 enum class search { found, none, out_of_runs };
 
-// A test's fingerprint, for the set of those tried: the tests themselves
-// would not fit, a long line's candidates being a megabyte each; two tests
-// of one fingerprint are one in 2^64.
-std::uint64_t fingerprint(const line_instance& test)
-{
-    std::uint64_t hash = 0x9E3779B97F4A7C15U ^ static_cast<std::uint64_t>(test.n);
-    const auto mix = [&hash](std::uint64_t value) {
-        hash = (hash ^ value) * 0xBF58476D1CE4E5B9U;
-        hash ^= hash >> 31;
-    };
-    mix(test.marks.size());
-    for (const std::int32_t mark : test.marks) {
-        mix(static_cast<std::uint64_t>(mark));
-    }
-    return hash;
-}
-
 struct shrinking {
     const batch_runner& run_batch;
     const shrink_budget& budget;
-    std::string kind;
+    const kept_when& keeps;
     shrunk_test state;
     // The tests run: a move that gives one again is skipped, and costs nothing.
     std::unordered_set<std::uint64_t> tried;
 
     // Takes the first of the candidates, in the order next gives them, that
-    // fails the same way. limit: the most runs in all. Only the runs that
-    // one job would have made count, those up to the first that fails the
-    // same way: the runs after it in a batch were ahead of need, and are
-    // neither counted nor taken as tried, so that the outcome and the count
-    // are those of -j 1.
+    // keeps what the test shows (a failure of the same kind). limit: the most runs in all. Only the
+    // runs that one job would have made count, those up to the first that fails the same way: the
+    // runs after it in a batch were ahead of need, and are neither counted nor taken as tried, so
+    // that the outcome and the count are those of -j 1.
     template <class candidates> search first_failing(candidates& next, int limit)
     {
         for (;;) {
@@ -188,7 +170,7 @@ struct shrinking {
             for (std::size_t i = 0; i < batch.size(); ++i) {
                 tried.insert(fingerprint(batch[i]));
                 ++state.runs;
-                if (failure_kind(results[i]) == kind) {
+                if (keeps(results[i])) {
                     state.smallest = batch[i];
                     state.result = results[i];
                     if (budget.progress) {
@@ -231,12 +213,12 @@ std::string failure_kind(const test_result& result)
     return "an output limit";
 }
 
-shrunk_test shrink(const line_instance& failing, const test_result& run,
-                   const batch_runner& run_batch, const shrink_budget& budget)
+shrunk_test shrink_while(const line_instance& start, const test_result& run,
+                         const batch_runner& run_batch, const kept_when& keeps,
+                         const shrink_budget& budget, bool halving_only)
 {
-    shrinking work{run_batch, budget, failure_kind(run), {failing, run, 0, false, false}, {}};
-    work.tried.insert(fingerprint(failing));
-    const bool halving_only = run.verdict == test_verdict::time_limit;
+    shrinking work{run_batch, budget, keeps, {start, run, 0, false, false}, {}};
+    work.tried.insert(fingerprint(start));
     const int limit =
         halving_only ? std::min(TIME_LIMIT_SHRINK_RUNS, budget.most_runs) : budget.most_runs;
     search last = search::found;
@@ -248,8 +230,8 @@ shrunk_test shrink(const line_instance& failing, const test_result& run,
     work.state.one_minimal = !halving_only && last == search::none;
     work.state.out_of_runs = last == search::out_of_runs;
     if (work.state.one_minimal && work.state.smallest.n <= LARGEST_SEARCHED) {
-        // The first smaller test that fails the same way is the smallest;
-        // when none does, this one is.
+        // The first smaller test that keeps it is the smallest; when none
+        // does, this one is.
         const std::vector<line_instance> smaller = smaller_tests(work.state.smallest);
         std::size_t at = 0;
         auto next = [&](line_instance& into) {
@@ -264,4 +246,15 @@ shrunk_test shrink(const line_instance& failing, const test_result& run,
         work.state.out_of_runs = last == search::out_of_runs;
     }
     return work.state;
+}
+
+shrunk_test shrink(const line_instance& failing, const test_result& run,
+                   const batch_runner& run_batch, const shrink_budget& budget)
+{
+    const std::string kind = failure_kind(run);
+    const kept_when same_kind = [&kind](const test_result& result) {
+        return failure_kind(result) == kind;
+    };
+    return shrink_while(failing, run, run_batch, same_kind, budget,
+                        run.verdict == test_verdict::time_limit);
 }
