@@ -8,12 +8,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
-#include "in_process_judging.h"
+#include "failure_end.h"
 #include "own_test.h"
 #include "process_group.h"
 #include "run_options.h"
@@ -27,7 +26,6 @@
 #include "tables.h"
 #include "test_run.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -75,12 +73,7 @@ const char* const USAGE =
     "usable, 130 interrupted.\n";
 
 constexpr int NO_FAILURE = 0;
-constexpr int FAILURE_FOUND = 1;
 constexpr int UNUSABLE = 2;
-
-// The lines of the solution's standard error that the terminal shows;
-// report.txt has more.
-constexpr int ERROR_LINES_SHOWN = 5;
 
 struct options {
     unsigned long long seed = 1;
@@ -392,64 +385,8 @@ int main(int argc, char** argv)
         std::fputs("\r\x1b[K", stderr);
     }
 
-    shown_failure failure;
-    failure.shrunk = shrunk;
-    failure.most_runs = chosen.shrink_runs;
-    failure.limits = chosen.limits;
-    failure.last = shrunk.result;
-    std::vector<error_lines> errors;
-    failure.again = runs_again(setting, shrunk.smallest, RUNS_AGAIN, errors);
-    const std::string kind = failure_kind(shrunk.result);
-    for (std::size_t i = 0; i < failure.again.size() && failure.shown_run < 0; ++i) {
-        if (failure_kind(failure.again[i]) == kind) {
-            failure.shown_run = static_cast<int>(i);
-            failure.last = failure.again[i];
-            failure.error = errors[i];
-        }
-    }
-    if (failure.shown_run < 0) {
-        // The shrinking's own run, of which the runner kept a few lines.
-        failure.error.head = failure.last.error_head;
-        failure.error.count = static_cast<int>(
-            std::count(failure.last.error_head.begin(), failure.last.error_head.end(), '\n'));
-    }
-    // The run's answer judged from the saved files, as kav-explain judges
-    // them, and as the run was: a blank answer is an empty output, no answer
-    // file a missing one. A blank one is shown and saved as none.
-    const test_result& last = failure.last;
-    const std::string instance_text = text_of(shrunk.smallest);
-    const std::string instance_path = work + "/smallest.inp";
-    save_file(instance_path, instance_text);
-    const std::string answer_path = work + "/smallest.out";
-    if (last.answered) {
-        save_file(answer_path, last.answer);
-    }
-    failure.answered =
-        last.answered && last.answer.find_first_not_of(" \t\r\n\v\f") != std::string::npos;
-    failure.judged = judge_in_process(instance_path.c_str(), answer_path.c_str(),
-                                      take_picture_and_route, &failure.drawn);
-
-    const std::string shown = first_line + shrink_report(failure, ERROR_LINES_SHOWN);
-    std::string report = first_line + shrink_report(failure, ERROR_LINES_SAVED);
-    const bool answered = failure.answered;
-    const picture_and_route& drawn = failure.drawn;
-    const fs::path save = chosen.save;
-    bool saved = prepare_save_folder(chosen.save, FAILURE_FILES) &&
-                 save_file((save / "kav.inp").string(), instance_text) &&
-                 save_file((save / "route.svg").string(), drawn.picture);
-    if (saved && answered) {
-        saved = save_file((save / "kav.out").string(), last.answer);
-    }
-    const std::string saved_line = saved ? "Saved in " + chosen.save + "/: kav.inp, " +
-                                               (answered ? "kav.out, " : "") +
-                                               "report.txt, route.svg.\n"
-                                         : "";
-    saved = saved && save_file((save / "report.txt").string(), report + saved_line);
-    std::fputs((shown + saved_line).c_str(), stdout);
+    const int status =
+        show_and_save_failure(setting, first_line, shrunk, chosen.shrink_runs, chosen.save);
     remove_work_folder();
-    if (!saved) {
-        std::fprintf(stderr, "kav-stress: cannot save the failure in %s\n", chosen.save.c_str());
-        return UNUSABLE;
-    }
-    return FAILURE_FOUND;
+    return status;
 }
