@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -173,7 +174,17 @@ const failing_case FAILING[] = {
                             "}\n" RIGHT_ANSWER PRINT_ROUTE,
      {"--time-limit", "0.2"},
      "a time limit",
-     nullptr},
+     nullptr,
+     " s of 0.2 s CPU.\n"},
+    // A wall-clock limit is told in wall-clock time.
+    {"sleeps_from_3000_on",
+     "sleeps.cpp",
+     "#include <unistd.h>\n" READ_INSTANCE(
+         "stdin") "if (n >= 3000) for (;;) pause();\n" RIGHT_ANSWER PRINT_ROUTE,
+     {"--time-limit", "0.2"},
+     "a time limit",
+     nullptr,
+     " s of 0.6 s wall clock ("},
 };
 
 void PrintTo(const failing_case& c, std::ostream* os) { *os << c.name; }
@@ -197,6 +208,7 @@ TEST_P(failing_solution, is_shrunk_to_the_smallest_test_that_fails_so)
     } else {
         // A time limit: halving only, at most 20 runs, and the line still 3000 long or more.
         EXPECT_TRUE(holds(found.out, "is shrunk by halving only")) << found.out;
+        EXPECT_TRUE(holds(found.out, "\nThe smallest test found by halving: N = ")) << found.out;
         EXPECT_GE(std::stoi(read_file(folder.file("kav-stress-failure/kav.inp"))), 3000);
     }
     if (c.report_holds != nullptr) {
@@ -207,17 +219,165 @@ TEST_P(failing_solution, is_shrunk_to_the_smallest_test_that_fails_so)
 INSTANTIATE_TEST_SUITE_P(solutions, failing_solution, testing::ValuesIn(FAILING),
                          case_name<failing_case>);
 
-// The report is the same byte for byte with any count of jobs.
-TEST(kav_stress, the_same_report_with_any_jobs)
+// A solution that passes while it waits shows its slowest run in
+// wall-clock time, against the wall clock, not its CPU time of nothing.
+TEST(kav_stress, the_slowest_run_of_one_that_waits_is_told_in_wall_clock_time)
 {
     const temp_folder folder;
-    folder.write("exits.cpp", FAILING[1].source);
-    const program_result one = stress(folder, {"-j", "1", "--save", "one", "exits.cpp"});
-    const program_result eight = stress(folder, {"-j", "8", "--save", "eight", "exits.cpp"});
-    EXPECT_EQ(one.status, 1);
-    EXPECT_EQ(read_file(folder.file("one/report.txt")).substr(0, one.out.find("Saved in")),
-              read_file(folder.file("eight/report.txt")).substr(0, eight.out.find("Saved in")));
-    EXPECT_EQ(read_file(folder.file("one/kav.inp")), read_file(folder.file("eight/kav.inp")));
+    folder.write("waits.cpp", "#include <unistd.h>\n" READ_INSTANCE(
+                                  "stdin") "usleep(300000);\n" RIGHT_ANSWER PRINT_ROUTE);
+    const program_result passed =
+        stress(folder, {"--tests", "2", "--time-limit", "0.2", "waits.cpp"});
+    EXPECT_EQ(passed.status, 0) << passed.err;
+    const std::string start = "kav-stress: no failure in 2 tests (seed 1, N up to 1); the "
+                              "slowest run took 0.";
+    EXPECT_EQ(passed.out.substr(0, start.size()), start) << passed.out;
+    EXPECT_EQ(passed.out.substr(start.size() + 2), " s of 0.6 s wall clock\n") << passed.out;
+}
+
+// Runs ahead of need under -j count for nothing and change nothing: the
+// report, the run count and the saved test are those of -j 1, byte for byte,
+// with the whole budget or a small one.
+TEST(kav_stress, the_same_outcome_and_count_with_any_jobs)
+{
+    const temp_folder folder;
+    folder.write(
+        "two.cpp",
+        READ_INSTANCE("stdin") "if (n >= 300 && m >= 2) return 3;\n" RIGHT_ANSWER PRINT_ROUTE);
+    for (const std::vector<std::string>& budget :
+         std::vector<std::vector<std::string>>{{}, {"--shrink-runs", "30"}}) {
+        std::string report_of_one;
+        std::string test_of_one;
+        for (const char* jobs : {"1", "2", "4", "8", "15"}) {
+            std::vector<std::string> args = budget;
+            args.insert(args.end(), {"-j", jobs, "two.cpp"});
+            const program_result found = stress(folder, args);
+            EXPECT_EQ(found.status, 1) << found.err;
+            const std::string test = read_file(folder.file("kav-stress-failure/kav.inp"));
+            if (report_of_one.empty()) {
+                report_of_one = found.out;
+                test_of_one = test;
+            }
+            EXPECT_EQ(found.out, report_of_one) << "-j " << jobs;
+            EXPECT_EQ(test, test_of_one) << "-j " << jobs;
+            fs::remove_all(folder.file("kav-stress-failure"));
+        }
+        EXPECT_TRUE(
+            holds(report_of_one, budget.empty() ? "Shrunk in 77 runs, " : "Shrunk in 30 runs, "))
+            << report_of_one;
+    }
+}
+
+// No test is run twice in one shrinking: with no marks left, deleting any
+// position gives one and the same test, tried once.
+TEST(kav_stress, runs_no_test_twice_while_shrinking)
+{
+    const temp_folder folder;
+    folder.write("long.cpp",
+                 READ_INSTANCE("stdin") "if (n >= 20000) return 3;\n" RIGHT_ANSWER PRINT_ROUTE);
+    const program_result found = stress(folder, {"long.cpp"});
+    EXPECT_EQ(found.status, 1) << found.err;
+    std::string route = "A shortest route:";
+    for (int stop = 1; stop < 400; stop += 4) {
+        route += ' ';
+        route += std::to_string(stop);
+    }
+    EXPECT_EQ(found.out,
+              "kav-stress: long.cpp fails test 268 of seed 1 (pattern random (kav-gen --density "
+              "0.2 --seed 1000270), N = 29927, M = 5925): run-time error (exit status 3)\n"
+              "Shrunk in 86 runs, failing the same way (a non-zero exit status), to a 1-minimal "
+              "test: dropping any one mark or deleting any one position makes it pass or fail "
+              "otherwise.\n"
+              "Run 5 times more on it, the solution fails 5 of 5 the same way.\n"
+              "The smallest test: N = 20000, M = 0 (in kav.inp).\n"
+              "The solution gave no answer.\n"
+              "The run: run-time error (exit status 3)\n" +
+                  route + " ...\nSaved in kav-stress-failure/: kav.inp, report.txt, route.svg.\n");
+    EXPECT_EQ(read_file(folder.file("kav-stress-failure/kav.inp")), "20000 0\n");
+}
+
+// The smallest test is run again 5 times: a failure that comes and goes
+// says so, with each run's end, and the answer shown and saved is one that
+// failed, never one that passed. The solution counts its runs in a file of
+// the test's folder (out of the sandbox's sight, so it runs without one):
+// alternate runs fail, or only the first.
+TEST(kav_stress, runs_the_smallest_test_again_and_tells_a_failure_that_comes_and_goes)
+{
+    const char* const WRONG = "wrong answer: ERROR: Wrong min 5. Have to be 0!";
+    for (const auto& [fails, again] : std::vector<std::pair<std::string, std::string>>{
+             {"count % 2 == 0",
+              std::string("fails 2 of 5 the same way, so the failure comes and goes: run 1 "
+                          "accepted; run 2 ") +
+                  WRONG + "; run 3 accepted; run 4 " + WRONG +
+                  "; run 5 accepted. Shown below: run 2.\n"},
+             {"count == 0",
+              "fails 0 of 5 the same way, so the failure comes and goes: run 1 accepted; run 2 "
+              "accepted; run 3 accepted; run 4 accepted; run 5 accepted. Shown below: the "
+              "earlier run on it, which failed so.\n"},
+             {"true", "fails 5 of 5 the same way.\n"}}) {
+        const temp_folder folder;
+        const std::string counter = folder.file("runs");
+        folder.write("flaky.cpp", "#include <cstdio>\nint main() { int count = 0;\n"
+                                  "if (std::FILE* in = std::fopen(\"" +
+                                      counter +
+                                      "\", \"r\")) { std::fscanf(in, \"%d\", &count); "
+                                      "std::fclose(in); }\n"
+                                      "std::FILE* out = std::fopen(\"" +
+                                      counter +
+                                      "\", \"w\"); std::fprintf(out, \"%d\\n\", count + 1); "
+                                      "std::fclose(out);\n"
+                                      "std::puts(" +
+                                      fails + " ? \"5\" : \"0\"); }\n");
+        const program_result found = stress(folder, {"--no-sandbox", "-j", "1", "flaky.cpp"});
+        EXPECT_EQ(found.status, 1) << found.err;
+        EXPECT_EQ(found.out,
+                  "kav-stress: flaky.cpp fails test 1 of seed 1 (pattern none, N = 0, M = 0): "
+                  "wrong answer: ERROR: Wrong min 5. Have to be 0!\n"
+                  "Shrunk in 0 runs, failing the same way (ERROR: Wrong min S. Have to be K!), "
+                  "to a 1-minimal test: dropping any one mark or deleting any one position "
+                  "makes it pass or fail otherwise; every smaller test was tried, so it is the "
+                  "smallest of its kind.\n"
+                  "Run 5 times more on it, the solution " +
+                      again +
+                      "The smallest test (kav.inp):\n  0 0\n"
+                      "The solution's answer:\n  5\n"
+                      "kav-check: ERROR: Wrong min 5. Have to be 0!\n"
+                      "The answer's stop count is 5, but the fewest stops are 0: a route with 0 "
+                      "stops exists.\n"
+                      "A shortest route has no stops: one step goes from 0 to the goal 1.\n"
+                      "Saved in kav-stress-failure/: kav.inp, kav.out, report.txt, route.svg.\n");
+        EXPECT_EQ(read_file(folder.file("kav-stress-failure/kav.out")), "5\n");
+        const program_result checked =
+            run_program(KAV_CHECK, {}, folder.file("kav-stress-failure"));
+        EXPECT_EQ(checked.out, "ERROR: Wrong min 5. Have to be 0!\n");
+    }
+}
+
+// The solution's standard error: its first 5 lines in the terminal, up to
+// 50 in report.txt, each with the count of lines left out.
+TEST(kav_stress, shows_5_lines_of_standard_error_and_saves_50)
+{
+    const temp_folder folder;
+    folder.write("talks.cpp",
+                 READ_INSTANCE("stdin") "for (int i = 1; i <= 175; ++i) "
+                                        "std::fprintf(stderr, \"line %d\\n\", i);\n"
+                                        "if (m > 0) return 3;\n" RIGHT_ANSWER PRINT_ROUTE);
+    const program_result found = stress(folder, {"talks.cpp"});
+    EXPECT_EQ(found.status, 1) << found.err;
+    std::string lines;
+    std::string shown;
+    for (int line = 1; line <= 50; ++line) {
+        lines += "  line " + std::to_string(line) + "\n";
+        if (line == 5) {
+            shown = lines;
+        }
+    }
+    const std::string before = "The run: run-time error (exit status 3)\nIts standard error:\n";
+    const std::string after =
+        "A shortest route has no stops: one step goes from 0 to the goal 2.\nSaved in";
+    EXPECT_TRUE(holds(found.out, before + shown + "  ... 170 more lines\n" + after)) << found.out;
+    EXPECT_TRUE(holds(read_file(folder.file("kav-stress-failure/report.txt")),
+                      before + lines + "  ... 125 more lines\n" + after));
 }
 
 // The smallest test is shown in full up to 60 positions, by its N and M
@@ -250,12 +410,214 @@ TEST(kav_stress, shrinks_a_test_of_ones_own)
                                   "min 200. Have to be 250!\n"))
         << shrunk.out;
     EXPECT_EQ(read_file(folder.file("kav-stress-failure/kav.inp")), "4 0\n");
-    // Not a proper test: refused.
-    folder.write("improper.in", "5 1\n 2\n");
-    const program_result refused =
-        stress(folder, {"--save", "other", "--shrink", "improper.in", "large.in"});
-    EXPECT_EQ(refused.status, 2);
-    EXPECT_FALSE(fs::exists(folder.file("other")));
+}
+
+// --shrink takes any test that the checker reads, and the solution is run
+// on it in the exact format: this one fails on that text alone.
+TEST(kav_stress, shrinks_any_test_the_checker_reads_in_the_exact_format)
+{
+    const temp_folder folder;
+    folder.write("exact.cpp",
+                 "#include <iostream>\n#include <iterator>\n#include <string>\n"
+                 "int main() { std::string text{std::istreambuf_iterator<char>(std::cin), "
+                 "{}};\n"
+                 "return text == \"12 2\\n2\\n9\\n\" ? 3 : 0; }\n");
+    for (const char* own :
+         {"12 2\n2\n9\n", "12 3 9 2 9", "12 3\r\n9\r\n2\r\n9\r\n", " +12\n\n 003 9\t2 0009 \n\n"}) {
+        folder.write("own.in", own);
+        const program_result shrunk = stress(folder, {"--shrink", "own.in", "exact.cpp"});
+        EXPECT_EQ(shrunk.status, 1) << own << shrunk.err;
+        EXPECT_EQ(shrunk.out.substr(0, shrunk.out.find('\n')),
+                  "kav-stress: exact.cpp fails own.in (N = 12, M = 2): run-time error (exit "
+                  "status 3)")
+            << own;
+        EXPECT_EQ(read_file(folder.file("kav-stress-failure/kav.inp")), "12 2\n2\n9\n") << own;
+    }
+}
+
+// A file that cannot be read, or is no test, is refused with the place of
+// the fault, and leaves nothing behind.
+TEST(kav_stress, refuses_a_test_of_ones_own_that_is_none)
+{
+    const std::string failing = WRONG_ANSWERS + "allows_a_step_of_5.cpp";
+    for (const auto& [own, message] : std::vector<std::pair<const char*, std::string>>{
+             {nullptr, "--shrink: cannot read own.in: No such file or directory"},
+             {"",
+              "--shrink: own.in is not a test: Line 1, column 1: the file ends before N and M!"},
+             {"5 1\n 2x\n",
+              "--shrink: own.in is not a test: Line 2, column 3: whitespace must end a number!"},
+             {"5 2\n1\n", "--shrink: own.in is not a test: Line 3, column 1: the file ends "
+                          "before the M-th marked position!"},
+             {"5 1\n\n6\n",
+              "--shrink: own.in is not a test: Line 3: marked position 6 is not within 1 ... N!"},
+             {"5 1 0", "--shrink: own.in is not a test: Line 1: marked position 0 is not within "
+                       "1 ... N!"},
+             {"\n100001 0", "--shrink: own.in is not a test: Line 2: N 100001 is not within 0 ... "
+                            "100000!"},
+             {"5 -1", "--shrink: own.in is not a test: Line 1: M -1 is below 0!"},
+             {"5 1\r\n2\r\n3\r\n", "--shrink: own.in is not a test: Line 3, column 1: only "
+                                   "whitespace may follow the M-th marked position!"},
+             {"5 1\n-x\n", "--shrink: own.in is not a test: Line 2, column 2: a digit expected!"},
+             {"5 1\n2147483648\n",
+              "--shrink: own.in is not a test: Line 2, column 10: a number beyond 32 bits!"}}) {
+        const temp_folder folder;
+        if (own != nullptr) {
+            folder.write("own.in", own);
+        }
+        const program_result refused = stress(folder, {"--shrink", "own.in", failing});
+        EXPECT_EQ(refused.status, 2) << message;
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.err, "kav-stress: " + message + "\ntry 'kav-stress --help'\n");
+        for (const auto& entry : fs::directory_iterator(folder.path())) {
+            EXPECT_TRUE(entry.path().filename() == "own.in") << entry.path();
+        }
+    }
+}
+
+// The command kav-judge prints, given twice: an earlier failure of
+// kav-stress's own in the folder is replaced, files and all (the answer it
+// saved is gone when the new failure has none).
+TEST(kav_stress, replaces_its_own_earlier_failure)
+{
+    const temp_folder folder;
+    folder.write("large.in", "1000 0\n");
+    folder.write("exits.cpp", FAILING[1].source);
+    folder.write("answers.cpp", READ_INSTANCE("stdin") "std::puts(\"9\"); }\n");
+    for (const char* solution : {"answers.cpp", "answers.cpp", "exits.cpp"}) {
+        folder.write("large.in", solution[0] == 'a' ? "1000 0\n" : "3 1\n2\n");
+        const program_result found =
+            stress(folder, {"--shrink", "large.in", "--save", "again", solution});
+        EXPECT_EQ(found.status, 1) << solution << found.err;
+        EXPECT_EQ(read_file(folder.file("again/report.txt")), found.out);
+    }
+    EXPECT_EQ(read_file(folder.file("again/kav.inp")), "1 1\n1\n");
+    EXPECT_FALSE(fs::exists(folder.file("again/kav.out")));
+}
+
+// A folder that holds anything but kav-stress's own files is kept as it is.
+TEST(kav_stress, keeps_any_other_save_folder)
+{
+    struct kept_case {
+        const char* name;
+        const char* content;
+    };
+    for (const kept_case& c : {kept_case{"keep", "mine"}, kept_case{"report.txt", "my notes"},
+                               kept_case{"route.svg/inside", "mine"}}) {
+        const temp_folder folder;
+        folder.write("exits.cpp", FAILING[1].source);
+        ASSERT_EQ(stress(folder, {"--save", "used", "exits.cpp"}).status, 1);
+        // The file, or the folder that holds it, in place of what was there.
+        const fs::path in_place = fs::path("used") / c.name;
+        fs::remove_all(folder.file((fs::path("used") / *fs::path(c.name).begin()).string()));
+        fs::create_directories(folder.file(in_place.parent_path().string()));
+        folder.write(in_place.string(), c.content);
+        const program_result refused = stress(folder, {"--save", "used", "exits.cpp"});
+        EXPECT_EQ(refused.status, 2) << c.name;
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.err, "kav-stress: --save: the folder is neither empty nor an earlier "
+                               "failure of kav-stress's, nothing is overwritten: used\n"
+                               "try 'kav-stress --help'\n");
+        EXPECT_EQ(read_file(folder.file("used/" + std::string(c.name))), c.content);
+        EXPECT_TRUE(fs::exists(folder.file("used/kav.inp")));
+    }
+}
+
+// --slowest, on solutions written to be slow in a known way. Work that the
+// compiler keeps: a volatile counter, a loop of so many steps.
+#define SLOW_LOOP(steps)                                                                           \
+    "{ volatile long spin = 0; for (long i = 0; i < (" steps "); ++i) spin = spin + 1; }\n"
+
+// The marks of a saved test in the line's first half and in its second.
+std::pair<std::size_t, std::size_t> marks_by_half(const std::string& test)
+{
+    std::istringstream numbers(test);
+    long n = 0;
+    long m = 0;
+    numbers >> n >> m;
+    std::pair<std::size_t, std::size_t> halves;
+    for (long mark; numbers >> mark;) {
+        ++(mark <= n / 2 ? halves.first : halves.second);
+    }
+    return halves;
+}
+
+// Quadratic in the marks: all marked is the slowest, one of kav-gen's
+// patterns, and the climb keeps it; the test found is saved with its line.
+TEST(kav_stress, slowest_starts_from_the_slowest_of_kav_gens_patterns)
+{
+    const temp_folder folder;
+    folder.write("quadratic.cpp",
+                 READ_INSTANCE("stdin") SLOW_LOOP("8L * m * m") RIGHT_ANSWER PRINT_ROUTE);
+    const program_result found = stress(folder, {"--slowest", "--max-n", "3000", "--climb-runs",
+                                                 "60", "--shrink-runs", "10", "quadratic.cpp"});
+    EXPECT_EQ(found.status, 0) << found.out << found.err;
+    const std::string start =
+        "kav-stress: the slowest test found for quadratic.cpp (seed 1, N up to 3000): N = ";
+    EXPECT_EQ(found.out.substr(0, start.size()), start) << found.out;
+    EXPECT_TRUE(holds(found.out, "x the time limit of 1 s\nThe median of 5 runs, which took "))
+        << found.out;
+    EXPECT_TRUE(holds(found.out, "\nReached from all at N = 3000 (")) << found.out;
+    EXPECT_TRUE(holds(found.out, "Saved in kav-stress-slowest/: kav.inp, description.txt.\n"))
+        << found.out;
+    const std::string test = read_file(folder.file("kav-stress-slowest/kav.inp"));
+    const auto [first, second] = marks_by_half(test);
+    EXPECT_GE(first + second, 2000U) << test.substr(0, 20);
+    const std::string description = read_file(folder.file("kav-stress-slowest/description.txt"));
+    EXPECT_EQ(description.rfind("kav-stress --slowest quadratic.cpp: N = ", 0), 0U) << description;
+    EXPECT_EQ(description.find('\n'), description.size() - 1) << description;
+    // A proper test, in the exact format.
+    fs::create_directories(folder.file("again"));
+    folder.write("again/kav.inp", test);
+    EXPECT_EQ(run_program(KAV_VALIDATE, {"--strict"}, folder.file("again")).status, 0);
+    // The saved one is replaced, and compared with a test set's slowest.
+    fs::create_directories(folder.file("tests"));
+    folder.write("tests/1.in", "3000 0\n");
+    const program_result against =
+        stress(folder, {"--slowest", "--max-n", "3000", "--climb-runs", "30", "--shrink-runs", "3",
+                        "--against", "tests", "quadratic.cpp"});
+    EXPECT_EQ(against.status, 0) << against.err;
+    EXPECT_TRUE(holds(against.out, "The package's slowest test is 1, at ")) << against.out;
+    EXPECT_TRUE(holds(against.out, "; the slowest test found takes ")) << against.out;
+    EXPECT_TRUE(holds(against.out, " the package's slowest.\n")) << against.out;
+}
+
+// Slow with marks in the first half and free positions in the second: no
+// pattern of kav-gen's is, and the climb moves the marks there.
+TEST(kav_stress, slowest_climbs_past_kav_gens_patterns)
+{
+    const temp_folder folder;
+    folder.write("halves.cpp",
+                 READ_INSTANCE("stdin") "long first = 0, second = 0; for (int x : marks) ++(x <= "
+                                        "n / 2 ? first : second);\n" SLOW_LOOP(
+                                            "40L * first * (n - n / 2 - second)")
+                                            RIGHT_ANSWER PRINT_ROUTE);
+    const program_result found =
+        stress(folder, {"--slowest", "--max-n", "3000", "--shrink-runs", "10", "halves.cpp"});
+    EXPECT_EQ(found.status, 0) << found.out << found.err;
+    EXPECT_FALSE(holds(found.out, " by 0 changes kept of ")) << found.out;
+    const auto [first, second] =
+        marks_by_half(read_file(folder.file("kav-stress-slowest/kav.inp")));
+    EXPECT_GT(first, second) << found.out;
+}
+
+// With a time limit, the first test past it ends the search, and is shrunk
+// by halving: this solution spins when more than half the line is marked.
+TEST(kav_stress, slowest_ends_at_a_test_past_the_time_limit)
+{
+    const temp_folder folder;
+    folder.write("spins.cpp",
+                 READ_INSTANCE("stdin") "if (m > n / 2) for (;;) {}\n" RIGHT_ANSWER PRINT_ROUTE);
+    const program_result found =
+        stress(folder, {"--slowest", "--max-n", "3000", "--time-limit", "0.2", "spins.cpp"});
+    EXPECT_EQ(found.status, 1) << found.out << found.err;
+    const std::string start =
+        "kav-stress: spins.cpp takes longer than the time limit on a test met while climbing "
+        "(N = 3000, M = 2389; from random (kav-gen --density 0.8 --seed 1)): time limit (";
+    EXPECT_EQ(found.out.substr(0, start.size()), start) << found.out;
+    EXPECT_TRUE(holds(found.out, "\nThe smallest test found by halving: N = 1, M = 1, in 13 runs; "
+                                 "it took "))
+        << found.out;
+    EXPECT_EQ(read_file(folder.file("kav-stress-slowest/kav.inp")), "1 1\n1\n");
 }
 
 TEST(kav_stress, usage_errors)
@@ -271,7 +633,11 @@ TEST(kav_stress, usage_errors)
                                                {"a.cpp", "b.cpp"},
                                                {"--save", "used", "broken.cpp"},
                                                {"broken.cpp"},
-                                               {"--io", "pipes", "x.cpp"}}) {
+                                               {"--io", "pipes", "x.cpp"},
+                                               {"--slowest", "--shrink", "a.in", "x.cpp"},
+                                               {"--against", "tests", "x.cpp"},
+                                               {"--slowest", "--against", "none", "x.cpp"},
+                                               {"--slowest", "--save", "used", "x.cpp"}}) {
         const program_result refused = stress(folder, args);
         EXPECT_EQ(refused.status, 2) << (args.empty() ? "" : args.back());
         EXPECT_EQ(refused.out, "");

@@ -4,9 +4,14 @@
 
 #include "sandbox.h"
 #include "shown_text.h"
+#include "text_files.h"
 #include "utf8_text.h"
 
 namespace {
+
+// The lines of a failing run's standard error that the report shows; the
+// JSON holds more.
+constexpr int SHOWN_ERROR_LINES = 5;
 
 constexpr test_verdict ALL_VERDICTS[] = {test_verdict::accepted, test_verdict::wrong_answer,
                                          test_verdict::time_limit, test_verdict::run_time_error,
@@ -158,7 +163,7 @@ void print_summary(std::FILE* out, const judged_solution& judged, const test_fol
         }
         if (!failed.error_head.empty()) {
             std::fprintf(out, "  its standard error:\n");
-            print_indented(out, failed.error_head, "    ");
+            print_indented(out, first_lines(failed.error_head, SHOWN_ERROR_LINES), "    ");
         }
         std::fprintf(out, "  the smallest test that fails so: kav-stress --shrink %s %s\n",
                      shell_word(tests.tests[first].instance).c_str(),

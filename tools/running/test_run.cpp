@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int ERROR_HEAD_LINES = 5;
 constexpr std::size_t ERROR_HEAD_BYTES = 1 << 16;
 constexpr long long MIB = 1024 * 1024;
 constexpr std::size_t ANSWER_KEPT_BYTES = 64 << 20;
@@ -54,6 +53,24 @@ std::string bytes_of(int fd, std::size_t limit)
         at += got;
     }
     return text;
+}
+
+// The lines of a file: its newlines, and a last line without one.
+int lines_in(int fd)
+{
+    int lines = 0;
+    char block[65536];
+    char last = '\n';
+    for (off_t at = 0;;) {
+        const ssize_t got = pread(fd, block, sizeof block, at);
+        if (got <= 0) {
+            break;
+        }
+        lines += static_cast<int>(std::count(block, block + got, '\n'));
+        last = block[got - 1];
+        at += got;
+    }
+    return lines + (last != '\n' ? 1 : 0);
 }
 
 std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
@@ -220,6 +237,7 @@ finished_run run_solution(const solution& program, const std::string& instance,
         (memory_bounded_as_a_whole() && run.peak_kib * 1024LL >= limits.memory_mib * MIB);
     if (err >= 0) {
         result.error_head = first_lines(bytes_of(err, ERROR_HEAD_BYTES), ERROR_HEAD_LINES);
+        result.error_lines = lines_in(err);
     }
     const int kav_out = launched.answer;
     const long long total_written = size_of(out) + size_of(err) + launched.written_bytes;

@@ -18,6 +18,9 @@ struct run_limits {
 // standard output; or only the one.
 enum class answer_source { automatic, files, stdio };
 
+// The most lines of a run's standard error that a result keeps.
+inline constexpr int ERROR_HEAD_LINES = 50;
+
 enum class test_verdict {
     accepted,
     wrong_answer,
@@ -44,7 +47,8 @@ struct test_result {
     bool not_started = false;
     std::string brief;        // the short explanation of a wrong answer
     std::string explanation;  // the whole one, with its drawing
-    std::string error_head;   // the first lines of its standard error
+    std::string error_head;   // the first lines of its standard error, at most ERROR_HEAD_LINES
+    int error_lines = 0;      // the lines its standard error had in all
     std::string answer;       // its answer, when it gave one (at most answer_kept bytes)
     bool answered = false;
     double cpu_seconds = 0;

@@ -5,35 +5,28 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "command_line.h"
-#include "in_process_judging.h"
-#include "min_steps.h"
+#include "failure_end.h"
+#include "own_test.h"
 #include "process_group.h"
-#include "route_svg.h"
-#include "run.h"
 #include "run_options.h"
+#include "save_folder.h"
 #include "sandbox.h"
 #include "shrinking.h"
+#include "slowest_mode.h"
 #include "standard_streams.h"
 #include "stress_report.h"
+#include "stress_runs.h"
 #include "stress_tests.h"
 #include "tables.h"
 #include "test_run.h"
-#include "text_files.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -54,7 +47,18 @@ const char* const USAGE =
     "  --shrink INSTANCE   shrink this failing test of one's own instead\n"
     "  --shrink-runs R     at most R runs while shrinking (default 5000)\n"
     "  --save DIR          where the failure is saved (default kav-stress-failure;\n"
-    "                      a folder that exists must be empty)\n"
+    "                      a folder that exists must be empty, or hold an earlier\n"
+    "                      failure of kav-stress's alone, which is replaced)\n"
+    "  --slowest           instead of a failure, the test that takes SOLUTION\n"
+    "                      longest: climbs from kav-gen's patterns at --max-n,\n"
+    "                      each test timed by the median of 3 runs, shrinks it\n"
+    "                      while it stays as slow (default --save\n"
+    "                      kav-stress-slowest; --shrink-runs counts the tests\n"
+    "                      timed, default 100)\n"
+    "  --climb-runs R      with --slowest: at most R runs while climbing\n"
+    "                      (default 300)\n"
+    "  --against TESTS     with --slowest: compare with the slowest test of a\n"
+    "                      test set, as kav-judge finds its tests\n"
     "  --time-limit SEC    CPU seconds per run (default 1)\n"
     "  --memory-limit MIB  memory per run, as kav-judge bounds it (default 256)\n"
     "      --sandbox       insist on the sandbox (status 2 when it cannot run)\n"
@@ -67,12 +71,12 @@ const char* const USAGE =
     "                      same with any J\n"
     "  -h, --help          this text\n"
     "      --version       the version\n"
-    "Exit status: 0 no failure in the tests run, 1 a failure (reported and saved),\n"
-    "2 a usage error, a solution that does not compile or that this host cannot\n"
-    "start, DIR not usable, 130 interrupted.\n";
+    "Exit status: 0 no failure in the tests run (with --slowest: the slowest test\n"
+    "found), 1 a failure (reported and saved; with --slowest, also a test past the\n"
+    "time limit), 2 a usage error, a solution that does not compile or that this\n"
+    "host cannot start, DIR not usable, 130 interrupted.\n";
 
 constexpr int NO_FAILURE = 0;
-constexpr int FAILURE_FOUND = 1;
 constexpr int UNUSABLE = 2;
 
 struct options {
@@ -82,6 +86,10 @@ struct options {
     std::int32_t max_n = MAX_N;
     const char* shrink_from = nullptr;
     int shrink_runs = 5000;
+    bool shrink_runs_given = false;
+    bool slowest = false;
+    std::string against;
+    int climb_runs = 300;
     std::string save = "kav-stress-failure";
     run_limits limits;
     answer_source source = answer_source::automatic;
@@ -103,6 +111,9 @@ options parse_options(int argc, char** argv)
         TIME_LIMIT,
         MEMORY_LIMIT,
         IO,
+        SLOWEST,
+        AGAINST,
+        CLIMB_RUNS,
         SANDBOX,
         NO_SANDBOX
     };
@@ -116,6 +127,9 @@ options parse_options(int argc, char** argv)
                                    {"time-limit", required_argument, nullptr, TIME_LIMIT},
                                    {"memory-limit", required_argument, nullptr, MEMORY_LIMIT},
                                    {"io", required_argument, nullptr, IO},
+                                   {"slowest", no_argument, nullptr, SLOWEST},
+                                   {"against", required_argument, nullptr, AGAINST},
+                                   {"climb-runs", required_argument, nullptr, CLIMB_RUNS},
                                    {"sandbox", no_argument, nullptr, SANDBOX},
                                    {"no-sandbox", no_argument, nullptr, NO_SANDBOX},
                                    {"jobs", required_argument, nullptr, 'j'},
@@ -123,6 +137,7 @@ options parse_options(int argc, char** argv)
                                    {"version", no_argument, nullptr, VERSION_OPTION},
                                    {nullptr, 0, nullptr, 0}};
     options chosen;
+    bool save_given = false;
     opterr = 0;
     for (int given; (given = getopt_long(argc, argv, ":hj:", long_options, nullptr)) != -1;) {
         switch (given) {
@@ -155,9 +170,21 @@ options parse_options(int argc, char** argv)
         case SHRINK_RUNS:
             chosen.shrink_runs = static_cast<int>(whole_number_given(
                 optarg, 1, 100000000, "--shrink-runs takes a count of at least 1: "));
+            chosen.shrink_runs_given = true;
+            break;
+        case SLOWEST:
+            chosen.slowest = true;
+            break;
+        case AGAINST:
+            chosen.against = optarg;
+            break;
+        case CLIMB_RUNS:
+            chosen.climb_runs = static_cast<int>(whole_number_given(
+                optarg, 1, 100000000, "--climb-runs takes a count of at least 1: "));
             break;
         case SAVE:
             chosen.save = optarg;
+            save_given = true;
             break;
         case TIME_LIMIT:
             chosen.limits.cpu_seconds = time_limit_given(optarg);
@@ -188,6 +215,15 @@ options parse_options(int argc, char** argv)
         bad_argument("one SOLUTION only, not also ", argv[optind + 1]);
     }
     chosen.solution = argv[optind];
+    if (chosen.slowest && chosen.shrink_from != nullptr) {
+        bad_argument("--slowest searches a test of its own: not with --shrink");
+    }
+    if (!chosen.slowest && (!chosen.against.empty() || chosen.climb_runs != 300)) {
+        bad_argument("--against and --climb-runs go with --slowest");
+    }
+    if (chosen.slowest && !save_given) {
+        chosen.save = "kav-stress-slowest";
+    }
     if (chosen.save.empty()) {
         bad_argument("--save takes a folder's name, not an empty one");
     }
@@ -198,59 +234,6 @@ options parse_options(int argc, char** argv)
 }
 
 bool terminal() { return isatty(2) != 0; }
-
-// Runs the solution on a batch of tests, jobs at a time; results in order.
-class batch_of_runs {
-public:
-    batch_of_runs(const solution& program, const options& chosen, const std::string& work)
-        : program_(program), chosen_(chosen), work_(work)
-    {
-    }
-
-    std::vector<test_result> operator()(const std::vector<line_instance>& tests)
-    {
-        std::vector<test_result> results(tests.size());
-        std::atomic<std::size_t> next{0};
-        const auto run_some = [&] {
-            for (std::size_t i; (i = next++) < tests.size();) {
-                const std::string instance = text_of(tests[i]);
-                results[i] = run_test(program_, instance, chosen_.limits, chosen_.source, work_);
-                const double cpu = results[i].cpu_seconds;
-                for (double seen = slowest_;
-                     cpu > seen && !slowest_.compare_exchange_weak(seen, cpu);) {
-                }
-            }
-        };
-        std::vector<std::thread> workers;
-        const unsigned jobs = std::min<unsigned>(chosen_.jobs, static_cast<unsigned>(tests.size()));
-        for (unsigned j = 1; j < jobs; ++j) {
-            workers.emplace_back(run_some);
-        }
-        run_some();
-        for (std::thread& worker : workers) {
-            worker.join();
-        }
-        // A solution that this host cannot start says nothing of the
-        // solution: the setter's error, never a failure to shrink.
-        for (const test_result& result : results) {
-            if (result.not_started) {
-                std::fprintf(stderr, "kav-stress: %s: %s (this host cannot run it)\n",
-                             program_.path.c_str(), result.detail.c_str());
-                remove_work_folder();
-                std::exit(UNUSABLE);
-            }
-        }
-        return results;
-    }
-
-    double slowest() const { return slowest_; }
-
-private:
-    const solution& program_;
-    const options& chosen_;
-    const std::string& work_;
-    std::atomic<double> slowest_{0};
-};
 
 // The first failing generated test: its number, the test and its run.
 struct found_failure {
@@ -301,49 +284,6 @@ bool search_failure(const options& chosen, batch_of_runs& run_batch, found_failu
     return false;
 }
 
-// A test of one's own, which must be a proper one: its text exactly as a
-// proper test is written.
-line_instance read_own_test(const char* path)
-{
-    const std::string text = whole_file(path);
-    std::istringstream numbers(text);
-    long long n = -1;
-    long long m = -1;
-    line_instance instance;
-    bool proper = static_cast<bool>(numbers >> n >> m) && n >= 0 && n <= MAX_N && m >= 0 && m <= n;
-    for (long long i = 0; proper && i < m; ++i) {
-        long long mark = 0;
-        proper = static_cast<bool>(numbers >> mark) && mark >= 1 && mark <= n &&
-                 (instance.marks.empty() || mark > instance.marks.back());
-        instance.marks.push_back(static_cast<std::int32_t>(mark));
-    }
-    instance.n = static_cast<std::int32_t>(n);
-    if (!proper || text_of(instance) != text) {
-        bad_argument("--shrink takes a proper test (as kav-validate --strict accepts): ", path);
-    }
-    return instance;
-}
-
-// A folder to save into: one that is there must be empty; made with its
-// parents only when there is something to save.
-void check_save_folder(const std::string& folder)
-{
-    std::error_code error;
-    if (fs::exists(folder, error) &&
-        !(fs::is_directory(folder, error) && fs::is_empty(folder, error))) {
-        bad_argument("--save: the folder exists and is not empty, nothing is overwritten: ",
-                     folder.c_str());
-    }
-}
-
-bool save_file(const std::string& path, const std::string& content)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-    out.close();
-    return static_cast<bool>(out);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -352,7 +292,21 @@ int main(int argc, char** argv)
     end_processes_on_signals();
     prepare_standard_streams();
     const options chosen = parse_options(argc, argv);
-    check_save_folder(chosen.save);
+    if (!save_folder_usable(chosen.save, chosen.slowest ? SLOWEST_FILES : FAILURE_FILES)) {
+        bad_argument(chosen.slowest
+                         ? "--save: the folder is neither empty nor an earlier slowest test of "
+                           "kav-stress's, nothing is overwritten: "
+                         : "--save: the folder is neither empty nor an earlier failure of "
+                           "kav-stress's, nothing is overwritten: ",
+                     chosen.save.c_str());
+    }
+    // A test of one's own is read first: a refusal leaves no folder behind.
+    found_failure found;
+    if (chosen.shrink_from != nullptr) {
+        found.test = {read_own_test(chosen.shrink_from, "--shrink"),
+                      std::string("from ") + chosen.shrink_from};
+    }
+    const std::vector<package_test> against = tests_against(chosen.against);
     const std::string& work = work_folder("kav-stress");
     if (work.empty()) {
         std::fputs("kav-stress: cannot make a work folder in the temporary folder\n", stderr);
@@ -367,13 +321,27 @@ int main(int argc, char** argv)
         remove_work_folder();
         return UNUSABLE;
     }
-    batch_of_runs run_batch(program, chosen, work);
+    const run_setting setting{program, chosen.limits, chosen.source, chosen.jobs, work};
+    if (chosen.slowest) {
+        slowest_request request;
+        request.solution = chosen.solution;
+        request.seed = chosen.seed;
+        request.max_n = chosen.max_n;
+        request.climb_runs = chosen.climb_runs;
+        if (chosen.shrink_runs_given) {
+            request.shrink_tests = chosen.shrink_runs;
+        }
+        request.against = against;
+        request.save = chosen.save;
+        const int status = find_slowest(request, setting);
+        remove_work_folder();
+        return status;
+    }
+    batch_of_runs run_batch(setting);
 
-    found_failure found;
     search_summary summary;
     std::string first_line;
     if (chosen.shrink_from != nullptr) {
-        found.test = {read_own_test(chosen.shrink_from), std::string("from ") + chosen.shrink_from};
         found.result = run_batch({found.test.instance}).front();
         summary.run = 1;
         summary.largest_n = found.test.instance.n;
@@ -394,10 +362,17 @@ int main(int argc, char** argv)
         if (terminal()) {
             std::fputs("\r\x1b[K", stderr);
         }
+        // The run nearest to its limit: a solution that waits shows its
+        // wall-clock time, not its CPU time of nothing.
+        const run_limits& limits = chosen.limits;
+        const bool wall_nearer =
+            run_batch.slowest_wall() / limits.wall_factor > run_batch.slowest_cpu();
         std::printf("kav-stress: no failure in %zu tests (seed %llu, N up to %d); the slowest run "
-                    "took %.2f s of %g s CPU\n",
+                    "took %s\n",
                     summary.run, chosen.seed, static_cast<int>(summary.largest_n),
-                    run_batch.slowest(), chosen.limits.cpu_seconds);
+                    against_limit(wall_nearer ? run_batch.slowest_wall() : run_batch.slowest_cpu(),
+                                  wall_nearer, limits)
+                        .c_str());
         remove_work_folder();
         return NO_FAILURE;
     } else {
@@ -426,44 +401,8 @@ int main(int argc, char** argv)
         std::fputs("\r\x1b[K", stderr);
     }
 
-    // The smallest test once more, its answer kept, then judged from the
-    // saved files as kav-explain judges them.
-    const std::string instance_text = text_of(shrunk.smallest);
-    const std::string instance_path = work + "/smallest.inp";
-    save_file(instance_path, instance_text);
-    const test_result last =
-        judge_run(run_solution(program, instance_text, chosen.limits, chosen.source, work, true));
-    // Judged as the run was: a blank answer is an empty output, no answer
-    // file a missing one. A blank one is shown and saved as none.
-    const std::string answer_path = work + "/smallest.out";
-    if (last.answered) {
-        save_file(answer_path, last.answer);
-    }
-    const bool answered =
-        last.answered && last.answer.find_first_not_of(" \t\r\n\v\f") != std::string::npos;
-    picture_and_route drawn;
-    const judgement judged = judge_in_process(instance_path.c_str(), answer_path.c_str(),
-                                              take_picture_and_route, &drawn);
-
-    std::string report =
-        first_line + shrink_report(shrunk, chosen.shrink_runs, last, answered, judged, drawn);
-    std::error_code error;
-    fs::create_directories(chosen.save, error);
-    const fs::path save = chosen.save;
-    bool saved = !error && save_file((save / "kav.inp").string(), instance_text) &&
-                 save_file((save / "route.svg").string(), drawn.picture);
-    if (saved && answered) {
-        saved = save_file((save / "kav.out").string(), last.answer);
-    }
-    report += saved ? "Saved in " + chosen.save + "/: kav.inp, " + (answered ? "kav.out, " : "") +
-                          "report.txt, route.svg.\n"
-                    : "";
-    saved = saved && save_file((save / "report.txt").string(), report);
-    std::fputs(report.c_str(), stdout);
+    const int status =
+        show_and_save_failure(setting, first_line, shrunk, chosen.shrink_runs, chosen.save);
     remove_work_folder();
-    if (!saved) {
-        std::fprintf(stderr, "kav-stress: cannot save the failure in %s\n", chosen.save.c_str());
-        return UNUSABLE;
-    }
-    return FAILURE_FOUND;
+    return status;
 }

@@ -1,6 +1,7 @@
 #include "shrinking.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -135,29 +136,41 @@ enum class search { found, none, out_of_runs };
 struct shrinking {
     const batch_runner& run_batch;
     const shrink_budget& budget;
-    std::string kind;
+    const kept_when& keeps;
     shrunk_test state;
+    // The tests run: a move that gives one again is skipped, and costs nothing.
+    std::unordered_set<std::uint64_t> tried;
 
     // Takes the first of the candidates, in the order next gives them, that
-    // fails the same way. limit: the most runs in all.
+    // keeps what the test shows (a failure of the same kind). limit: the most runs in all. Only the
+    // runs that one job would have made count, those up to the first that fails the same way: the
+    // runs after it in a batch were ahead of need, and are neither counted nor taken as tried, so
+    // that the outcome and the count are those of -j 1.
     template <class candidates> search first_failing(candidates& next, int limit)
     {
         for (;;) {
             const int left = limit - state.runs;
             const std::size_t most =
-                static_cast<std::size_t>(std::min(std::max(budget.batch, 1), left));
+                static_cast<std::size_t>(std::max(1, std::min(budget.batch, left)));
             std::vector<line_instance> batch;
+            std::unordered_set<std::uint64_t> in_batch;
             for (line_instance candidate; batch.size() < most && next(candidate);) {
-                batch.push_back(std::move(candidate));
+                const std::uint64_t print = fingerprint(candidate);
+                if (!tried.contains(print) && in_batch.insert(print).second) {
+                    batch.push_back(std::move(candidate));
+                }
             }
             if (batch.empty()) {
-                return left <= 0 ? search::out_of_runs : search::none;
+                return search::none;
             }
-            const std::size_t count = batch.size();
+            if (left <= 0) {
+                return search::out_of_runs;
+            }
             const std::vector<test_result> results = run_batch(batch);
-            state.runs += static_cast<int>(count);
-            for (std::size_t i = 0; i < count; ++i) {
-                if (failure_kind(results[i]) == kind) {
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                tried.insert(fingerprint(batch[i]));
+                ++state.runs;
+                if (keeps(results[i])) {
                     state.smallest = batch[i];
                     state.result = results[i];
                     if (budget.progress) {
@@ -202,11 +215,12 @@ std::string failure_kind(const test_result& result)
     return "the memory limit";
 }
 
-shrunk_test shrink(const line_instance& failing, const test_result& run,
-                   const batch_runner& run_batch, const shrink_budget& budget)
+shrunk_test shrink_while(const line_instance& start, const test_result& run,
+                         const batch_runner& run_batch, const kept_when& keeps,
+                         const shrink_budget& budget, bool halving_only)
 {
-    shrinking work{run_batch, budget, failure_kind(run), {failing, run, 0, false, false}};
-    const bool halving_only = run.verdict == test_verdict::time_limit;
+    shrinking work{run_batch, budget, keeps, {start, run, 0, false, false}, {}};
+    work.tried.insert(fingerprint(start));
     const int limit =
         halving_only ? std::min(TIME_LIMIT_SHRINK_RUNS, budget.most_runs) : budget.most_runs;
     search last = search::found;
@@ -218,8 +232,8 @@ shrunk_test shrink(const line_instance& failing, const test_result& run,
     work.state.one_minimal = !halving_only && last == search::none;
     work.state.out_of_runs = last == search::out_of_runs;
     if (work.state.one_minimal && work.state.smallest.n <= LARGEST_SEARCHED) {
-        // The first smaller test that fails the same way is the smallest;
-        // when none does, this one is.
+        // The first smaller test that keeps it is the smallest; when none
+        // does, this one is.
         const std::vector<line_instance> smaller = smaller_tests(work.state.smallest);
         std::size_t at = 0;
         auto next = [&](line_instance& into) {
@@ -234,4 +248,15 @@ shrunk_test shrink(const line_instance& failing, const test_result& run,
         work.state.out_of_runs = last == search::out_of_runs;
     }
     return work.state;
+}
+
+shrunk_test shrink(const line_instance& failing, const test_result& run,
+                   const batch_runner& run_batch, const shrink_budget& budget)
+{
+    const std::string kind = failure_kind(run);
+    const kept_when same_kind = [&kind](const test_result& result) {
+        return failure_kind(result) == kind;
+    };
+    return shrink_while(failing, run, run_batch, same_kind, budget,
+                        run.verdict == test_verdict::time_limit);
 }

@@ -32,12 +32,22 @@ struct shrink_budget {
 
 struct shrunk_test {
     line_instance smallest;
-    test_result result;  // the solution's run on it
+    test_result result;  // the solution's run on it (the run kept)
     int runs = 0;
     bool one_minimal = false;           // no single move keeps the failure
     bool out_of_runs = false;           // the shrinking stopped at the most runs
     bool smallest_of_its_kind = false;  // every smaller test was tried
 };
+
+// Whether a candidate's run keeps what the test shows.
+using kept_when = std::function<bool(const test_result&)>;
+
+// Shrinks a test while its candidates keep what it shows, with the moves
+// below (halving_only: the halving moves alone, in at most 20 runs); run is
+// the start's own.
+shrunk_test shrink_while(const line_instance& start, const test_result& run,
+                         const batch_runner& run_batch, const kept_when& keeps,
+                         const shrink_budget& budget, bool halving_only);
 
 // Shrinks a test the solution fails (its run given) while it fails the same
 // way: the line's far end cut (by half, then less), blocks of marks dropped

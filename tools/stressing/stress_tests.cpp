@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "instance_generation.h"
-
 namespace {
 
 constexpr std::int32_t SMALLEST_LINES = 8;
@@ -30,20 +28,6 @@ std::string pattern_words(const generator_options& options)
         break;
     }
     return pattern_name(options.kind);
-}
-
-stress_test generated(const generator_options& options)
-{
-    const std::vector<bool> marked = choose_marks(options);
-    stress_test test;
-    test.instance.n = static_cast<std::int32_t>(options.n);
-    for (std::int32_t p = 1; p <= test.instance.n; ++p) {
-        if (marked[static_cast<std::size_t>(p)]) {
-            test.instance.marks.push_back(p);
-        }
-    }
-    test.pattern = pattern_words(options);
-    return test;
 }
 
 // The patterns of one test of a size: the i-th of a rotation.
@@ -86,6 +70,34 @@ generator_options pattern_of(std::size_t i, long long n, unsigned long long seed
 }
 
 }  // namespace
+
+stress_test generated(const generator_options& options)
+{
+    const std::vector<bool> marked = choose_marks(options);
+    stress_test test;
+    test.instance.n = static_cast<std::int32_t>(options.n);
+    for (std::int32_t p = 1; p <= test.instance.n; ++p) {
+        if (marked[static_cast<std::size_t>(p)]) {
+            test.instance.marks.push_back(p);
+        }
+    }
+    test.pattern = pattern_words(options);
+    return test;
+}
+
+std::uint64_t fingerprint(const line_instance& test)
+{
+    std::uint64_t hash = 0x9E3779B97F4A7C15U ^ static_cast<std::uint64_t>(test.n);
+    const auto mix = [&hash](std::uint64_t value) {
+        hash = (hash ^ value) * 0xBF58476D1CE4E5B9U;
+        hash ^= hash >> 31;
+    };
+    mix(test.marks.size());
+    for (const std::int32_t mark : test.marks) {
+        mix(static_cast<std::uint64_t>(mark));
+    }
+    return hash;
+}
 
 std::string text_of(const line_instance& instance)
 {

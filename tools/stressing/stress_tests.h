@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "instance_generation.h"
+
 // A line and its marked positions, strictly increasing within 1 ... n: a
 // proper test.
 struct line_instance {
@@ -15,6 +17,11 @@ struct line_instance {
 
     bool operator==(const line_instance&) const = default;
 };
+
+// A fingerprint of the test, for a set of the tests tried: the tests
+// themselves would not fit, a long line's being a megabyte each; two tests
+// share one with a chance of one in 2^64.
+std::uint64_t fingerprint(const line_instance& test);
 
 // The instance's text, in the exact format of a test.
 std::string text_of(const line_instance& instance);
@@ -25,6 +32,9 @@ struct stress_test {
     // --density 0.5 --seed 7)"
     std::string pattern;
 };
+
+// The test of kav-gen's pattern with these options, named as above.
+stress_test generated(const generator_options& options);
 
 // The tests for a seed, up to max_n, as many as count; the first ones are
 // the smallest lines. Tests that repeat one before are left out.

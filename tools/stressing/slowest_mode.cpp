@@ -1,0 +1,220 @@
+#include "slowest_mode.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "command_line.h"
+#include "own_test.h"
+#include "save_folder.h"
+#include "shrinking.h"
+#include "slowest_search.h"
+#include "stress_report.h"
+#include "test_set.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int SUCCESS = 0;
+constexpr int FOUND_PAST_LIMIT_OR_FAILING = 1;
+constexpr int UNUSABLE = 2;
+
+std::string formatted(const char* format, double first, double second = 0, double third = 0)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, format, first, second, third);
+    return text;
+}
+
+std::string size_of(const line_instance& test)
+{
+    return "N = " + std::to_string(test.n) + ", M = " + std::to_string(test.marks.size());
+}
+
+// How the climb went: where it started, the changes kept.
+std::string how_reached(const climb& found, std::int32_t n)
+{
+    std::string told = "Reached from " + found.start + " at N = " + std::to_string(n) +
+                       formatted(" (%.3f s)", found.start_time.median) + " by ";
+    int kept = 0;
+    std::string kinds;
+    for (int kind = 0; kind < CHANGE_KINDS; ++kind) {
+        kept += found.kept[kind];
+        kinds += std::string(kind == 0 ? "" : ", ") + change_words(static_cast<change_kind>(kind)) +
+                 " " + std::to_string(found.kept[kind]);
+    }
+    return told + std::to_string(kept) + (kept == 1 ? " change" : " changes") + " kept of " +
+           std::to_string(found.tried) + " tried (" + kinds + ")";
+}
+
+bool save_finding(const std::string& folder, const line_instance& test,
+                  const std::string& description)
+{
+    const fs::path save = folder;
+    return prepare_save_folder(folder, SLOWEST_FILES) &&
+           save_file((save / "kav.inp").string(), text_of(test)) &&
+           save_file((save / "description.txt").string(), description);
+}
+
+int saved_or_not(const slowest_request& request, const line_instance& test,
+                 const std::string& description, int status)
+{
+    if (!save_finding(request.save, test, description)) {
+        std::fprintf(stderr, "kav-stress: cannot save in %s\n", request.save.c_str());
+        return UNUSABLE;
+    }
+    std::printf("Saved in %s/: kav.inp, description.txt.\n", request.save.c_str());
+    return status;
+}
+
+// A run that did not pass while climbing: a time limit is shrunk by
+// halving, any other failure is left to kav-stress --shrink.
+int past_limit_or_failing(const slowest_request& request, const run_setting& setting,
+                          batch_of_runs& run_batch, const climb& found)
+{
+    const test_result& failed = found.time.failed;
+    std::printf("kav-stress: %s %s a test met while climbing (%s; from %s): %s\n",
+                request.solution.c_str(),
+                failed.verdict == test_verdict::time_limit ? "takes longer than the time limit on"
+                                                           : "fails",
+                size_of(found.slowest).c_str(), found.start.c_str(), describe_run(failed).c_str());
+    if (failed.verdict != test_verdict::time_limit) {
+        std::printf("To shrink it: kav-stress --shrink %s/kav.inp %s\n", request.save.c_str(),
+                    request.solution.c_str());
+        return saved_or_not(request, found.slowest,
+                            "kav-stress --slowest " + request.solution + ": fails it, " +
+                                describe_run(failed) + "\n",
+                            FOUND_PAST_LIMIT_OR_FAILING);
+    }
+    shrink_budget budget;
+    budget.batch = static_cast<int>(setting.jobs);
+    const shrunk_test shrunk = shrink(found.slowest, failed, std::ref(run_batch), budget);
+    const test_result& last = shrunk.result;
+    const bool wall = last.detail == "wall clock";
+    const std::string took =
+        against_limit(wall ? last.wall_seconds : last.cpu_seconds, wall, setting.limits);
+    std::printf("The smallest test found by halving: %s, in %d runs; it took %s.\n",
+                size_of(shrunk.smallest).c_str(), shrunk.runs, took.c_str());
+    return saved_or_not(request, shrunk.smallest,
+                        "kav-stress --slowest " + request.solution + ": " +
+                            size_of(shrunk.smallest) + ", past the time limit (" + took +
+                            "), found by halving\n",
+                        FOUND_PAST_LIMIT_OR_FAILING);
+}
+
+}  // namespace
+
+std::vector<package_test> tests_against(const std::string& folder)
+{
+    std::vector<package_test> tests;
+    if (folder.empty()) {
+        return tests;
+    }
+    const test_folder set = find_tests({folder}, {});
+    if (!set.unreadable.empty() || !set.problem.empty()) {
+        bad_argument("--against: ", (set.unreadable + set.problem).c_str());
+    }
+    for (const judge_test& found : set.tests) {
+        tests.push_back({found.name, read_own_test(found.instance.c_str(), "--against")});
+    }
+    if (tests.empty()) {
+        bad_argument("--against: no tests in ", folder.c_str());
+    }
+    return tests;
+}
+
+int find_slowest(const slowest_request& request, const run_setting& setting)
+{
+    const std::vector<package_test>& package = request.against;
+    batch_of_runs run_batch(setting);
+    const test_timer time_tests = [&run_batch](const std::vector<line_instance>& tests) {
+        std::vector<line_instance> copies;
+        for (const line_instance& test : tests) {
+            copies.insert(copies.end(), TIMED_RUNS, test);
+        }
+        const std::vector<test_result> runs = run_batch(copies);
+        std::vector<timing> times;
+        for (std::size_t i = 0; i < tests.size(); ++i) {
+            const auto first = runs.begin() + static_cast<std::ptrdiff_t>(i * TIMED_RUNS);
+            times.push_back(timing_of({first, first + TIMED_RUNS}));
+        }
+        return times;
+    };
+    climb_bounds bounds;
+    bounds.most_runs = request.climb_runs;
+    bounds.seed = request.seed;
+    bounds.at_once = static_cast<int>(setting.jobs) / TIMED_RUNS;
+    const climb found = climb_to_slowest(request.max_n, time_tests, bounds);
+    if (!found.time.passed) {
+        return past_limit_or_failing(request, setting, run_batch, found);
+    }
+
+    // Shrunk while a candidate's median stays within noise of the slowest's.
+    const double noise = noise_of(found.time.median);
+    const double as_slow = found.time.median - noise;
+    const batch_runner timed = [&time_tests](const std::vector<line_instance>& tests) {
+        std::vector<test_result> results;
+        for (const timing& time : time_tests(tests)) {
+            test_result result = time.passed ? test_result{} : time.failed;
+            result.cpu_seconds = time.median;
+            results.push_back(result);
+        }
+        return results;
+    };
+    const kept_when still_as_slow = [as_slow](const test_result& result) {
+        return result.verdict == test_verdict::accepted && result.cpu_seconds >= as_slow;
+    };
+    test_result start;
+    start.cpu_seconds = found.time.median;
+    shrink_budget budget;
+    budget.most_runs = request.shrink_tests;
+    budget.batch = std::max(1, static_cast<int>(setting.jobs) / TIMED_RUNS);
+    const shrunk_test shrunk =
+        shrink_while(found.slowest, start, timed, still_as_slow, budget, false);
+
+    // Timed once more, for the report.
+    const line_instance& slowest = shrunk.smallest;
+    const timing time = timing_of(run_batch(std::vector<line_instance>(RUNS_AGAIN, slowest)));
+    const double limit = setting.limits.cpu_seconds;
+    const int runs = found.runs + TIMED_RUNS * shrunk.runs + RUNS_AGAIN;
+    const std::string size = size_of(slowest);
+    std::printf("kav-stress: the slowest test found for %s (seed %llu, N up to %d): %s, %s\n",
+                request.solution.c_str(), request.seed, static_cast<int>(request.max_n),
+                size.c_str(),
+                formatted("%.3f s CPU, %.2fx the time limit of %g s", time.median,
+                          time.median / limit, limit)
+                    .c_str());
+    std::printf("The median of %d runs, which took %s.\n", RUNS_AGAIN,
+                formatted("%.3f to %.3f s", time.least, time.most).c_str());
+    std::printf("%s, then shrunk while within %s, in %d tests timed; %d runs in all.\n",
+                how_reached(found, request.max_n).c_str(),
+                formatted("%.3f s of its %.3f s", noise, found.time.median).c_str(), shrunk.runs,
+                runs);
+    if (!time.passed) {
+        std::printf("One of the %d runs did not pass: %s.\n", RUNS_AGAIN,
+                    describe_run(time.failed).c_str());
+    }
+    if (!package.empty()) {
+        std::vector<line_instance> tests;
+        for (const package_test& test : package) {
+            tests.push_back(test.test);
+        }
+        const std::vector<timing> times = time_tests(tests);
+        std::size_t slowest_there = 0;
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            slowest_there = times[i].median > times[slowest_there].median ? i : slowest_there;
+        }
+        const double theirs = times[slowest_there].median;
+        std::printf("The package's slowest test is %s, at %s; the slowest test found takes %s the "
+                    "package's slowest.\n",
+                    package[slowest_there].name.c_str(), formatted("%.3f s", theirs).c_str(),
+                    theirs > 0 ? formatted("%.1fx", time.median / theirs).c_str() : "longer than");
+    }
+    return saved_or_not(request, slowest,
+                        "kav-stress --slowest " + request.solution + ": " + size + ", " +
+                            formatted("%.3f s CPU (%.2fx the %g s limit)", time.median,
+                                      time.median / limit, limit) +
+                            ", from " + found.start + ", then shrunk\n",
+                        SUCCESS);
+}
