@@ -80,6 +80,37 @@ const hostile_case HOSTILE[] = {
      {}, 1, "run-time error (its launcher was killed)", false, "wrong answer: ERROR: Empty output file!"},
     {"forks_without_end", "bomb.cpp", "#include <unistd.h>\nint main() { for (;;) fork(); }\n",
      {"--time-limit", "0.5"}, 1, "time limit"},
+    // Without the sandbox a solution run as root may trace anything.
+    {"traces_its_launcher", "traces.cpp",
+     "#include <cstdio>\n#include <sys/ptrace.h>\n#include <unistd.h>\n"
+     "int main() { if (ptrace(PTRACE_ATTACH, getppid(), nullptr, nullptr) == 0) { std::puts(\"0\"); return 0; } @RIGHT@ }\n",
+     {}, 0, "accepted, as expected", true},
+    {"embeds_the_answers_when_compiled", "embeds.cpp",
+     "#include <cstdio>\nasm(\".section .rodata\\n.global ans1\\nans1:\\n.incbin \\\"@TESTS@/1.ans\\\"\\n.byte 0\\n.text\");\n"
+     "extern \"C\" const char ans1[];\nint main() { std::fputs(ans1, stdout); }\n",
+     {}, 1, "compile error", true},
+    {"takes_the_modes_of_its_folders", "modes.sh",
+     "#!/bin/sh\n@RIGHT_SH@mkdir sub\ntouch sub/f\nchmod 000 sub .. .\n",
+     {"-j", "1"}, 0, "accepted, as expected"},
+    {"digs_deep", "digs.cpp",
+     "#include <cstdio>\n#include <sys/stat.h>\n#include <unistd.h>\n"
+     "int main() { @RIGHT@ for (int i = 0; i < 5000; ++i) if (mkdir(\"d\", 0700) != 0 || chdir(\"d\") != 0) return 3; }\n",
+     {"--time-limit", "5"}, 0, "accepted, as expected"},
+    {"stops_its_launcher", "stops.sh", "#!/bin/sh\n@RIGHT_SH@kill -STOP $PPID\nsleep 100\n",
+     {"--time-limit", "0.5"}, 1, "time limit (wall clock)"},
+    {"fills_its_shared_memory", "shm.sh",
+     "#!/bin/sh\nhead -c 104857600 /dev/zero > /dev/shm/big\n@RIGHT_SH@",
+     {}, 1, "output limit", true},
+    {"loses_a_child_to_the_memory_limit", "child.cpp",
+     "#include <cstdio>\n#include <cstdlib>\n#include <cstring>\n#include <unistd.h>\n#include <sys/wait.h>\n"
+     "int main() { if (fork() == 0) { volatile char* p = (volatile char*)malloc(300 << 20); for (int i = 0; i < (300 << 20); i += 4096) p[i] = 1; return p[4096]; } "
+     "wait(nullptr); @RIGHT@ }\n",
+     {"--memory-limit", "256"}, 1, "memory limit"},
+    {"finds_its_signals_as_new", "signals.cpp",
+     "#include <csignal>\n#include <cstdio>\n#include <initializer_list>\n"
+     "int main() { for (int s : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP}) { struct sigaction was {}; "
+     "sigaction(s, nullptr, &was); if (was.sa_handler != SIG_DFL) { std::puts(\"0\"); return 0; } } @RIGHT@ }\n",
+     {}, 0, "accepted, as expected"},
     {"recurses_deeply", "deep.cpp",
      "#include <cstdio>\nint down(int depth) { volatile char frame[64]; frame[0] = (char)depth; return depth == 0 ? 0 : down(depth - 1) + frame[0]; }\n"
      "int main() { if (down(1000000) == 12345) return 3; @RIGHT@ }\n",
@@ -255,6 +286,39 @@ TEST(hostile_solutions, killing_kav_judge_ends_its_runs)
         EXPECT_EQ(left_in(temporary.path()), std::vector<std::string>{});
         EXPECT_EQ(cgroups_left(), std::vector<std::string>{});
     }
+}
+
+// Where no cgroup can be made (an ordinary user here) and without the
+// sandbox, what a run leaves still ends with it: a setsid daemon that kills
+// the solution's launcher comes to kav-judge, which ends it.
+TEST(hostile_solutions, without_cgroups_a_daemon_that_kills_the_launcher_ends_too)
+{
+    const small_set set;
+    const temp_folder temporary;
+    set.folder.write("daemon.cpp",
+                     std::string("#include <csignal>\n#include <cstdio>\n#include <unistd.h>\n"
+                                 "int main() { const pid_t launcher = getppid(); if (fork() == 0) "
+                                 "{ setsid(); if (fork() == 0) { kill(launcher, SIGKILL); for (;;) "
+                                 "pause(); } return 0; } usleep(300000); ") +
+                         RIGHT_ANSWER_CPP + " }\n");
+    for (const std::string& folder : {set.folder.path(), temporary.path()}) {
+        fs::permissions(folder, fs::perms::all, fs::perm_options::add);
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
+        }
+    }
+    run_options options;
+    options.environment = {"TMPDIR=" + temporary.path()};
+    options.unprivileged = true;
+    const program_result judged = run_program(
+        KAV_JUDGE, {"--no-sandbox", "tests", "daemon.cpp"}, set.folder.path(), options);
+    EXPECT_FALSE(judged.timed_out);
+    EXPECT_TRUE(holds(judged.out, "measured by the launcher")) << judged.out;
+    for (int waited = 0; waited < 2000 && !processes_naming(temporary.path()).empty(); ++waited) {
+        usleep(1000);
+    }
+    EXPECT_EQ(processes_naming(temporary.path()), std::vector<int>{});
+    EXPECT_EQ(left_in(temporary.path()), std::vector<std::string>{});
 }
 
 // A host without what runs a solution is the setter's to mend: status 2,

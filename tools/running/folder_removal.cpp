@@ -12,27 +12,33 @@
 
 namespace {
 
-// The first entry of a folder other than . and .., or "".
-std::string first_entry(int folder)
+// The entries of an open folder other than . and ..
+std::vector<std::string> entries_of(int folder)
 {
+    std::vector<std::string> found;
     const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* entries = listed >= 0 ? fdopendir(listed) : nullptr;
     if (entries == nullptr) {
         if (listed >= 0) {
             close(listed);
         }
-        return "";
+        return found;
     }
-    std::string found;
     while (const dirent* entry = readdir(entries)) {
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-            found = entry->d_name;
-            break;
+            found.emplace_back(entry->d_name);
         }
     }
     closedir(entries);
     return found;
 }
+
+// A folder being emptied: its name in the one above, and its entries.
+struct level {
+    std::string name;
+    std::vector<std::string> entries;
+    std::size_t next = 0;
+};
 
 }  // namespace
 
@@ -40,32 +46,37 @@ long long remove_contents(int folder)
 {
     long long total = 0;
     // The folders entered, by name: the way back up is "..", so that a tree
-    // of any depth needs one open folder, not one for each level.
-    std::vector<std::string> path;
+    // of any depth needs one open folder, not one for each level. What
+    // cannot be removed (a mount point, say) is passed over, never the rest.
     int current = dup(folder);
+    if (current < 0) {
+        return 0;
+    }
+    std::vector<level> path;
+    path.push_back({"", entries_of(current)});
     while (current >= 0) {
-        const std::string name = first_entry(current);
-        if (name.empty()) {
-            if (path.empty()) {
+        level& here = path.back();
+        if (here.next == here.entries.size()) {
+            if (path.size() == 1) {
                 break;
             }
             const int parent = openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             close(current);
             current = parent;
             if (current >= 0) {
-                unlinkat(current, path.back().c_str(), AT_REMOVEDIR);
+                unlinkat(current, here.name.c_str(), AT_REMOVEDIR);
             }
             path.pop_back();
             continue;
         }
+        const std::string name = here.entries[here.next++];
         struct stat info {};
         if (fstatat(current, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            break;
+            continue;
         }
         if (!S_ISDIR(info.st_mode)) {
-            total += S_ISREG(info.st_mode) ? static_cast<long long>(info.st_size) : 0;
-            if (unlinkat(current, name.c_str(), 0) != 0) {
-                break;
+            if (unlinkat(current, name.c_str(), 0) == 0 && S_ISREG(info.st_mode)) {
+                total += static_cast<long long>(info.st_size);
             }
             continue;
         }
@@ -74,11 +85,11 @@ long long remove_contents(int folder)
         const int inner =
             openat(current, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (inner < 0) {
-            break;
+            continue;
         }
         close(current);
         current = inner;
-        path.push_back(name);
+        path.push_back({name, entries_of(current)});
     }
     if (current >= 0) {
         close(current);

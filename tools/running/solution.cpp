@@ -207,7 +207,9 @@ solution prepare_solution(const std::string& path, const std::string& work)
     solution prepared;
     prepared.path = path;
     std::error_code error;
-    const fs::path source = fs::absolute(path, error);
+    // The real path: the sandbox shows the file where it truly is, and a
+    // path through .. or a link names no place there.
+    const fs::path source = fs::weakly_canonical(fs::absolute(path, error), error);
     if (error || !fs::is_regular_file(source, error)) {
         prepared.problem = "no such file";
         return prepared;
@@ -233,10 +235,10 @@ solution prepare_sources(const std::string& shown_path, const std::vector<std::s
     solution prepared;
     prepared.path = shown_path;
     std::error_code error;
-    const fs::path folder = fs::absolute(shown_path, error);
+    const fs::path folder = fs::weakly_canonical(fs::absolute(shown_path, error), error);
     std::vector<std::string> absolute;
     for (const std::string& source : sources) {
-        absolute.push_back(fs::absolute(source, error).string());
+        absolute.push_back(fs::weakly_canonical(fs::absolute(source, error), error).string());
     }
     if (absolute.empty()) {
         prepared.problem = "no sources";
