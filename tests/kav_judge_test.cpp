@@ -53,8 +53,9 @@ TEST(kav_judge, every_layout_with_the_package_submissions)
         EXPECT_EQ(judged.status, 0) << layout << "\n" << judged.out << judged.err;
         EXPECT_EQ(judged.err, "") << layout;
         const std::string prefix = has_submissions ? "" : SUBMISSIONS + "/";
-        EXPECT_TRUE(holds(judged.out, prefix + "accepted/kav.cpp: accepted, as expected\n  62 "
-                                               "tests: 62 accepted\n"))
+        // Several solutions: the setter's table, then a row for each.
+        EXPECT_EQ(judged.out.rfind("test ", 0), 0U) << layout << "\n" << judged.out;
+        EXPECT_TRUE(holds(judged.out, "\n1 " + prefix + "accepted/kav.cpp: accepted, as expected\n"))
             << layout << "\n"
             << judged.out;
         for (const char* wrong :
@@ -63,7 +64,9 @@ TEST(kav_judge, every_layout_with_the_package_submissions)
                                               ".cpp: wrong answer, as expected\n"))
                 << layout << " " << wrong;
         }
-        EXPECT_TRUE(holds(judged.out, "first failing test: "));
+        EXPECT_TRUE(holds(judged.out, "\ndata/secret/58_largest_none_marked ") ||
+                    holds(judged.out, "58_largest_none_marked "))
+            << judged.out;
         // Nothing left in the temporary folder but the package.
         EXPECT_EQ(left_in(folder.path()), std::vector<std::string>{"pkg"}) << layout;
     }
@@ -462,10 +465,8 @@ TEST(kav_judge, json_on_standard_output_alone)
     EXPECT_EQ(judged.out.substr(0, missing.size()), missing) << judged.out;
     EXPECT_TRUE(holds(judged.out, "error")) << judged.out;
     EXPECT_EQ(judged.out.substr(judged.out.size() - counts.size() - 4), counts + "\n]}\n");
-    EXPECT_EQ(judged.err.rfind("missing.py: cannot run: no such file\nbroken.cpp: compile error, "
-                               "not what is expected\n",
-                               0),
-              0U)
+    EXPECT_TRUE(holds(judged.err, "\n1 missing.py: cannot run: no such file\n2 broken.cpp: compile "
+                                  "error, not what is expected\n"))
         << judged.err;
 }
 
