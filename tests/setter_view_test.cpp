@@ -1,0 +1,233 @@
+// kav-judge as a setter runs it on several solutions: the table, its page,
+// its JUnit file, and the time limit derived from the submissions' times.
+// The solutions that take time burn CPU time by the CPU clock, which load
+// does not change.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "expect_verdict.h"
+#include "judge_fixtures.h"
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool holds(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// A C solution for tests of N 5, 8 and 3: what it does on N 5 and 8 (the
+// right answer where it is ""), and the CPU seconds it burns first on the
+// test of N burn_on.
+std::string c_solution(const std::string& on_5, const std::string& on_8, double burn = 0,
+                       int burn_on = 8)
+{
+    return "#include <stdio.h>\n#include <time.h>\nint main(void) {\n"
+           "    int n, m;\n    if (scanf(\"%d %d\", &n, &m) != 2) return 2;\n"
+           "    if (n == " + std::to_string(burn_on) + ") while (clock() < " +
+           std::to_string(burn) + " * CLOCKS_PER_SEC) {}\n    " +
+           (on_5.empty() ? "if (n == 5) puts(\"1 4\");" : "if (n == 5) { " + on_5 + " }") +
+           "\n    " +
+           (on_8.empty() ? "if (n == 8) puts(\"2 4 8\");" : "if (n == 8) { " + on_8 + " }") +
+           "\n    if (n == 3) puts(\"0\");\n    return 0;\n}\n";
+}
+
+// Every CPU time shown as #.##: the tests compare what does not depend on
+// the machine.
+std::string times_masked(const std::string& report)
+{
+    return std::regex_replace(report, std::regex("[0-9]+\\.[0-9][0-9]"), "#.##");
+}
+
+// The small set with a third test, N = 3, that every solution passes.
+struct three_tests {
+    small_set set;
+    three_tests()
+    {
+        set.folder.write("tests/3.in", "3 0\n");
+        set.folder.write("tests/3.ans", "0\n");
+        set.folder.write("right.c", c_solution("", "", 0.1));
+        set.folder.write("wrong.c", c_solution("puts(\"1 2\");", "", 0.1));
+        set.folder.write("crash.c", c_solution("", "return 1;", 0.1, 5));
+    }
+    program_result judge(std::vector<std::string> args,
+                         const std::vector<std::string>& environment = {}) const
+    {
+        args.insert(args.end(), {"tests", "right.c", "wrong.c", "crash.c"});
+        run_options options;
+        options.environment = environment;
+        return run_program(KAV_JUDGE, args, set.folder.path(), options);
+    }
+};
+
+const std::string TABLE_FOOT =
+    "A accepted, W wrong answer, T time limit, R run-time error, O output limit, M memory limit; "
+    "CPU seconds of # s; * the slowest accepted test\n"
+    "1 right.c: accepted, as expected\n"
+    "2 wrong.c: wrong answer, but accepted is expected\n"
+    "3 crash.c: run-time error, but accepted is expected\n";
+
+struct table_case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string report;
+};
+
+const table_case TABLES[] = {
+    {"every_test",
+     {},
+     "test  1         2         3\n"
+     "1     A #.##    W #.##    A #.##*\n"
+     "2     A #.##*   A #.##*   R #.##\n"
+     "3     A #.##    A #.##    A #.##\n" +
+         TABLE_FOOT},
+    {"failing_only",
+     {"--failing"},
+     "test  1         2         3\n"
+     "1     A #.##    W #.##    A #.##*\n"
+     "2     A #.##*   A #.##*   R #.##\n" +
+         TABLE_FOOT},
+};
+
+void PrintTo(const table_case& c, std::ostream* os) { *os << c.name; }
+
+class setter_table : public testing::TestWithParam<table_case> {};
+
+// A row per test, a column per solution, the slowest accepted test of each
+// marked, a row per solution after them; no colour off a terminal.
+TEST_P(setter_table, shows_each_test_by_each_solution)
+{
+    const table_case& c = GetParam();
+    const three_tests three;
+    const program_result judged = three.judge(c.options);
+    EXPECT_EQ(judged.status, 1) << judged.err;
+    EXPECT_EQ(std::regex_replace(times_masked(without_set_up(judged.out)),
+                                 std::regex("of [0-9.]+ s;"), "of # s;"),
+              c.report);
+    EXPECT_EQ(judged.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(tables, setter_table, testing::ValuesIn(TABLES), case_name<table_case>);
+
+#ifdef KAV_SCRIPT
+// On a terminal each letter has its colour, unless NO_COLOR is set.
+TEST(setter_table_on_a_terminal, is_coloured_unless_no_color)
+{
+    const three_tests three;
+    const std::string command = std::string(KAV_JUDGE) + " tests right.c wrong.c crash.c";
+    for (const bool no_colour : {false, true}) {
+        run_options options;
+        options.environment = {no_colour ? "NO_COLOR=1" : "NO_COLOR="};
+        const program_result shown = run_program(KAV_SCRIPT, {"-qec", command, "/dev/null"},
+                                                 three.set.folder.path(), options);
+        EXPECT_EQ(holds(shown.out, "\x1b[31mW "), !no_colour) << shown.out;
+        EXPECT_EQ(holds(shown.out, "\x1b[1m\x1b[32mA "), !no_colour) << shown.out;
+        EXPECT_EQ(holds(shown.out, "\x1b[35mR "), !no_colour) << shown.out;
+        EXPECT_TRUE(holds(shown.out, "2 wrong.c: ")) << shown.out;
+    }
+}
+#endif
+
+// The page holds the table, each failing cell's explanation and drawing,
+// the limits and the set-up, and nothing that it would fetch.
+TEST(setter_page, is_one_self_contained_file)
+{
+    const three_tests three;
+    const program_result judged = three.judge({"--html", "page.html"});
+    EXPECT_EQ(judged.status, 1) << judged.err;
+    const std::string page = read_file(three.set.folder.file("page.html"));
+    for (const char* part :
+         {"<!DOCTYPE html>", "<style>", "<th class=\"solution\">2 wrong.c</th>",
+          "<td class=\"cell W\"><details><summary>W ",
+          "<p>wrong answer: ERROR: Too long step number 1! (0 -&gt; 2, length 2; 2 is marked)",
+          "<svg xmlns=\"http://www.w3.org/2000/svg\"", "class=\"failing-step\"",
+          "<td class=\"cell R\"><details><summary>R ", "run-time error (exit status 1)",
+          "Time limit 1 s of CPU time, each run stopped at 1.5 s; memory 256 MiB",
+          "<p class=\"set-up\">Runs: "}) {
+        EXPECT_TRUE(holds(page, part)) << part;
+    }
+    for (const char* fetched : {"<script", "src=", "href=", "@import", "url("}) {
+        EXPECT_FALSE(holds(page, fetched)) << fetched;
+    }
+}
+
+// Where Chromium is installed, the page as a browser shows it: a
+// screenshot that is neither missing nor blank.
+TEST(setter_page, shows_in_a_browser)
+{
+    const char* chromium = "/usr/bin/chromium";
+    if (access(chromium, X_OK) != 0) {
+        GTEST_SKIP() << "chromium is not installed (apt-get install chromium)";
+    }
+    const three_tests three;
+    ASSERT_EQ(three.judge({"--html", "page.html"}).status, 1);
+    const temp_folder profile;
+    std::vector<std::string> args = {"--headless", "--disable-gpu", "--disable-quic",
+                                     "--no-first-run", "--disable-background-networking",
+                                     "--disable-component-update", "--disable-sync",
+                                     "--user-data-dir=" + profile.path(),
+                                     "--screenshot=" + three.set.folder.file("page.png"),
+                                     "--window-size=1200,900",
+                                     "file://" + three.set.folder.file("page.html")};
+    if (geteuid() == 0) {
+        args.insert(args.begin(), "--no-sandbox");
+    }
+    run_options options;
+    options.time_limit_seconds = 120;
+    const program_result shot = run_program(chromium, args, three.set.folder.path(), options);
+    ASSERT_EQ(shot.status, 0) << shot.err;
+    const std::string png = read_file(three.set.folder.file("page.png"));
+    ASSERT_GT(png.size(), 24U);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    // IHDR: the width and height asked for.
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x04\xb0\0\0\x03\x84", 8));
+    // A blank page of that size compresses to some 5 KB; the table to far more.
+    EXPECT_GT(png.size(), 20000U) << png.size();
+}
+
+// JUnit XML: a testsuite per solution, a testcase per test, each failure
+// with kav-check's line; names that need escaping stay well-formed.
+TEST(setter_junit, is_well_formed_and_complete)
+{
+    const temp_folder folder;
+    fs::create_directories(folder.file("tests"));
+    folder.write("tests/a&b<c>\"d'\x1b.in", "5 1\n2\n");
+    folder.write("tests/e\xc3\xa9.in", "8 0\n");
+    folder.write("wrong.py", "print('1 2')\n");
+    folder.write("broken.cpp", "int main() { return x; }\n");
+    const program_result judged = run_program(
+        KAV_JUDGE, {"--junit", "report.xml", "tests", "wrong.py", "broken.cpp"}, folder.path());
+    EXPECT_EQ(judged.status, 1) << judged.err;
+    const std::string xml = read_file(folder.file("report.xml"));
+    EXPECT_TRUE(holds(xml, "<testcase name=\"a&amp;b&lt;c&gt;&quot;d&#39;\\x1b\" "
+                           "classname=\"wrong.py\""))
+        << xml;
+    EXPECT_TRUE(holds(xml, "<failure type=\"wrong_answer\" message=\"wrong answer: ERROR: Too "
+                           "long step number 1! (0 -&gt; 2, length 2; 2 is marked)"))
+        << xml;
+    if (run_program("/bin/sh", {"-c", "command -v python3"}, folder.path()).status != 0) {
+        GTEST_SKIP() << "python3 is not installed: the XML is not parsed";
+    }
+    folder.write("count.py",
+                 "import xml.etree.ElementTree as ET\n"
+                 "root = ET.parse('report.xml').getroot()\n"
+                 "for suite in root:\n"
+                 "    cases = suite.findall('testcase')\n"
+                 "    print(suite.get('name'), suite.get('tests'), suite.get('failures'),\n"
+                 "          suite.get('errors'), len(cases),\n"
+                 "          [c.get('name') for c in cases if c.find('failure') is not None],\n"
+                 "          [c.find('error') is not None for c in cases])\n");
+    const program_result parsed = run_program("/bin/sh", {"-c", "python3 count.py"}, folder.path());
+    EXPECT_EQ(parsed.status, 0) << parsed.err;
+    EXPECT_EQ(parsed.out, "wrong.py 2 2 0 2 ['a&b<c>\"d\\'\\\\x1b', 'eé'] [False, False]\n"
+                          "broken.cpp 1 0 1 1 [] [True]\n");
+}
+
+}  // namespace
