@@ -64,9 +64,9 @@ TEST(kav_judge, every_layout_with_the_package_submissions)
                                               ".cpp: wrong answer, as expected\n"))
                 << layout << " " << wrong;
         }
-        EXPECT_TRUE(holds(judged.out, "\ndata/secret/58_largest_none_marked ") ||
-                    holds(judged.out, "58_largest_none_marked "))
-            << judged.out;
+        // A row for each of the 62 tests, between the header and the key.
+        const std::string rows = judged.out.substr(0, judged.out.find("\nA accepted, W wrong"));
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 62) << layout;
         // Nothing left in the temporary folder but the package.
         EXPECT_EQ(left_in(folder.path()), std::vector<std::string>{"pkg"}) << layout;
     }

@@ -231,3 +231,214 @@ TEST(setter_junit, is_well_formed_and_complete)
 }
 
 }  // namespace
+
+namespace {
+
+// A 2025-09 package of two tests (N 5 and 8) whose submissions burn CPU
+// time on N = 8.
+struct timed_package {
+    temp_folder folder;
+    explicit timed_package(const std::string& limits)
+    {
+        fs::create_directories(folder.file("pkg/data/sample"));
+        fs::create_directories(folder.file("pkg/data/secret"));
+        folder.write("pkg/problem.yaml",
+                     "problem_format_version: 2025-09\nname: Kav\nlimits:\n" + limits);
+        folder.write("pkg/data/sample/1.in", "5 1\n2\n");
+        folder.write("pkg/data/sample/1.ans", "1\n3\n");
+        folder.write("pkg/data/secret/2.in", "8 0\n");
+        folder.write("pkg/data/secret/2.ans", "2\n4\n8\n");
+    }
+    void submit(const std::string& relative, double burn) const
+    {
+        fs::create_directories(fs::path(folder.file("pkg/submissions/" + relative)).parent_path());
+        folder.write("pkg/submissions/" + relative, c_solution("", "", burn));
+    }
+};
+
+struct derivation_case {
+    const char* name;
+    std::string limits;  // problem.yaml's
+    std::vector<std::pair<std::string, double>> submissions;
+    std::string submissions_yaml;
+    int status;
+    std::string first_line;
+    std::string last_line;  // how it was reached
+};
+
+const std::string WITHIN = "  time_limit: 9.0\n";
+// clang-format off
+const derivation_case DERIVATIONS[] = {
+    {"both_bounds", WITHIN, {{"accepted/fast.c", 0.3}, {"time_limit_exceeded/slow.c", 2}}, "", 0,
+     "time limit: 1 s", "  the smallest multiple of 1 s from #.## s (slowest accepted times 2) to #.## s (fastest time limit exceeded divided by 1.5)"},
+    {"a_finer_resolution", WITHIN + "  time_resolution: 0.25\n", {{"accepted/fast.c", 0.3}, {"time_limit_exceeded/slow.c", 2}}, "", 0,
+     "time limit: 0.75 s", "  the smallest multiple of #.## s from #.## s (slowest accepted times 2) to #.## s (fastest time limit exceeded divided by 1.5)"},
+    {"no_upper_bound", WITHIN + "  time_multipliers:\n    ac_to_time_limit: 4\n", {{"accepted/fast.c", 0.3}}, "", 0,
+     "time limit: 2 s", "  the smallest multiple of 1 s from #.## s (slowest accepted times 4) up"},
+    {"none_fits", WITHIN, {{"accepted/fast.c", 0.3}, {"time_limit_exceeded/slow.c", 1.2}}, "", 1,
+     "time limit: none fits", "  no multiple of 1 s from #.## s (slowest accepted times 2) to #.## s (fastest time limit exceeded divided by 1.5)"},
+    {"left_out_by_submissions_yaml", WITHIN, {{"accepted/fast.c", 0.3}, {"accepted/slow.c", 0.7}},
+     "accepted/slow.c:\n  use_for_time_limit: false\n", 0,
+     "time limit: 1 s", "  the smallest multiple of 1 s from #.## s (slowest accepted times 2) up"},
+};
+// clang-format on
+
+void PrintTo(const derivation_case& c, std::ostream* os) { *os << c.name; }
+
+class time_limit_derivation : public testing::TestWithParam<derivation_case> {};
+
+// The smallest multiple of the resolution that both bounds allow, the
+// submissions judged at it, and the line that says how it was reached.
+TEST_P(time_limit_derivation, binds_the_slowest_accepted_and_the_fastest_too_slow)
+{
+    const derivation_case& c = GetParam();
+    const timed_package package(c.limits);
+    for (const auto& [submission, burn] : c.submissions) {
+        package.submit(submission, burn);
+    }
+    if (!c.submissions_yaml.empty()) {
+        package.folder.write("pkg/submissions/submissions.yaml", c.submissions_yaml);
+    }
+    const program_result derived =
+        run_program(KAV_JUDGE, {"--derive-time-limit", "--runs", "1", "pkg"}, package.folder.path());
+    EXPECT_EQ(derived.status, c.status) << derived.out << derived.err;
+    const std::size_t first = derived.out.find("\ntime limit: ");
+    ASSERT_NE(first, std::string::npos) << derived.out;
+    EXPECT_EQ(derived.out.substr(first + 1, c.first_line.size() + 1), c.first_line + "\n");
+    const std::string report = times_masked(without_set_up(derived.out));
+    const std::string lines = report.substr(report.find("\ntime limit: ") + 1);
+    EXPECT_EQ(lines.substr(lines.rfind('\n', lines.size() - 2) + 1), c.last_line + "\n") << lines;
+    EXPECT_TRUE(holds(lines, "\n  slowest accepted: accepted/fast.c on data/secret/2, #.## s")) << lines;
+    EXPECT_EQ(holds(derived.err, "kav-judge: no time limit fits"), c.status != 0) << derived.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(derivations, time_limit_derivation, testing::ValuesIn(DERIVATIONS),
+                         case_name<derivation_case>);
+
+// --write-time-limit writes it where the layout keeps it, as kav-package
+// writes it, every other line as it was; a test set in no package has no
+// place for it.
+TEST(time_limit_writing, where_each_layout_keeps_it)
+{
+#ifndef KAV_PACKAGE
+    GTEST_SKIP() << "kav-package is not built";
+#else
+    struct layout_case {
+        const char* layout;
+        const char* file;
+        std::string before, after;
+        const char* tests;  // a few of them
+    };
+    const layout_case layouts[] = {
+        {"kattis-2025", "problem.yaml", "  time_limit: 5.0\n", "  time_limit: 2.0\n", "*/01_*"},
+        {"kattis", ".timelimit", "5\n", "2\n", "*/01_*"},
+        {"cms", "task.yaml", "time_limit: 5.0\n", "time_limit: 2.0\n", "input[01]"},
+    };
+    for (const layout_case& c : layouts) {
+        SCOPED_TRACE(c.layout);
+        const temp_folder folder;
+        ASSERT_EQ(run_program(KAV_PACKAGE, {"--layout", c.layout, "--time-limit", "5", "pkg"},
+                              folder.path())
+                      .status,
+                  0);
+        fs::remove_all(folder.file("pkg/submissions"));
+        fs::create_directories(folder.file("pkg/submissions/accepted"));
+        // Accepted everywhere: the right answer by the shortest route.
+        fs::copy_file(std::string(KAV_SOURCE_DIR) + "/package/submissions/accepted/kav.cpp",
+                      folder.file("pkg/submissions/accepted/kav.cpp"));
+        // The slowest, which sets the limit: what it answers does not matter here.
+        folder.write("pkg/submissions/accepted/burns.c",
+                     "#include <stdio.h>\n#include <time.h>\nint main(void) { while (clock() < "
+                     "0.6 * CLOCKS_PER_SEC) {} return 1; }\n");
+        const std::string file = folder.file(std::string("pkg/") + c.file);
+        const std::string before = read_file(file);
+        ASSERT_TRUE(holds(before, c.before)) << before;
+        const program_result written = run_program(
+            KAV_JUDGE, {"--write-time-limit", "--runs", "1", "--tests", c.tests, "pkg"},
+            folder.path());
+        EXPECT_TRUE(holds(written.out, "\ntime limit: 2 s\n")) << written.out;
+        EXPECT_TRUE(holds(written.out, "\ntime limit written to pkg/" + std::string(c.file) + "\n"))
+            << written.out;
+        std::string expected = before;
+        expected.replace(expected.find(c.before), c.before.size(), c.after);
+        EXPECT_EQ(read_file(file), expected);
+    }
+    const small_set set;
+    const program_result nowhere =
+        run_program(KAV_JUDGE, {"--write-time-limit", "tests", "x.c"}, set.folder.path());
+    EXPECT_EQ(nowhere.status, 2);
+    EXPECT_TRUE(holds(nowhere.err, "kav-judge: cannot write the time limit: the tests lie in no "
+                                   "package"))
+        << nowhere.err;
+#endif
+}
+
+struct sensitivity_case {
+    const char* name;
+    std::string submission;
+    double burn;
+    std::string outcome;  // its report's first line
+    std::string warning;  // "" for none
+};
+
+// clang-format off
+const sensitivity_case SENSITIVITIES[] = {
+    {"accepted_within_the_margin", "accepted/fast.c", 0.1, "accepted/fast.c: accepted, as expected\n", ""},
+    {"accepted_near_the_limit", "accepted/near.c", 0.7,
+     "accepted/near.c: accepted, not as expected\n",
+     "warning: accepted/near.c is sensitive to the time limit: data/secret/2 took #.## s, above 1 s / 2 = #.## s\n"},
+    {"too_slow_near_the_limit", "time_limit_exceeded/near.c", 1.2,
+     "time_limit_exceeded/near.c: time limit, as expected\n",
+     "warning: time_limit_exceeded/near.c is sensitive to the time limit: data/secret/2 took #.## s, below 1 s * 1.5 = #.## s\n"},
+    {"too_slow_beyond_the_hard_limit", "time_limit_exceeded/far.c", 20,
+     "time_limit_exceeded/far.c: time limit, as expected\n", ""},
+};
+// clang-format on
+
+void PrintTo(const sensitivity_case& c, std::ostream* os) { *os << c.name; }
+
+class time_limit_sensitivity : public testing::TestWithParam<sensitivity_case> {};
+
+// Each run goes on to 1.5 times the limit and is judged at the limit: a
+// submission too close to it either way is named with its numbers.
+TEST_P(time_limit_sensitivity, is_warned_of)
+{
+    const sensitivity_case& c = GetParam();
+    const timed_package package("  time_limit: 1\n");
+    package.submit(c.submission, c.burn);
+    const program_result judged = run_program(KAV_JUDGE, {"pkg"}, package.folder.path());
+    const std::string report = times_masked(without_set_up(judged.out));
+    EXPECT_EQ(report.substr(0, c.outcome.size()), c.outcome) << judged.out;
+    EXPECT_EQ(holds(report, "\nwarning: "), !c.warning.empty()) << judged.out;
+    if (!c.warning.empty()) {
+        EXPECT_EQ(report.substr(report.size() - c.warning.size()), c.warning) << judged.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(sensitivities, time_limit_sensitivity, testing::ValuesIn(SENSITIVITIES),
+                         case_name<sensitivity_case>);
+
+// --runs K runs each test K times, keeps the median and shows the spread;
+// a run that ran out of time is not run again.
+TEST(repeated_runs, each_test_runs_k_times_but_a_time_limit_once)
+{
+    const small_set set;
+    set.folder.write("counts.sh", "#!/bin/sh\nread n m\necho $n >> " + set.folder.file("runs") +
+                                      "\nif [ \"$n\" = 5 ]; then echo 1 4; else while :; do :; "
+                                      "done; fi\n");
+    fs::permissions(set.folder.file("counts.sh"), fs::perms::owner_all);
+    const program_result judged =
+        run_program(KAV_JUDGE, {"--no-sandbox", "--runs", "3", "--time-limit", "0.2", "--json", "-",
+                                "tests", "counts.sh"},
+                    set.folder.path());
+    EXPECT_EQ(judged.status, 1) << judged.err;
+    std::string runs = read_file(set.folder.file("runs"));
+    std::sort(runs.begin(), runs.end());
+    EXPECT_EQ(runs, "\n\n\n\n5558");
+    EXPECT_TRUE(holds(judged.out, "\"runs_per_test\": 3, ")) << judged.out;
+    EXPECT_TRUE(holds(judged.out, "\"cpu_spread_seconds\": ")) << judged.out;
+    EXPECT_EQ(run_program(KAV_JUDGE, {"--runs", "0", "tests", "counts.sh"}, set.folder.path()).status,
+              2);
+}
+
+}  // namespace
