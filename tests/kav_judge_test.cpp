@@ -26,6 +26,8 @@ const std::vector<std::string> PACKAGE_SOLUTIONS = {
     SUBMISSIONS + "/wrong_answer/allows_a_step_of_5.cpp",
     SUBMISSIONS + "/wrong_answer/forgets_the_last_step.cpp",
     SUBMISSIONS + "/wrong_answer/ignores_start_mark.cpp",
+    SUBMISSIONS + "/time_limit_exceeded/tries_every_earlier_position.cpp",
+    SUBMISSIONS + "/run_time_error/route_of_at_most_half.cpp",
 };
 
 bool holds(const std::string& text, const std::string& part)
@@ -64,6 +66,12 @@ TEST(kav_judge, every_layout_with_the_package_submissions)
                                               ".cpp: wrong answer, as expected\n"))
                 << layout << " " << wrong;
         }
+        EXPECT_TRUE(holds(judged.out, prefix + "time_limit_exceeded/tries_every_earlier_position"
+                                               ".cpp: time limit, as expected\n"))
+            << layout;
+        EXPECT_TRUE(holds(judged.out, prefix + "run_time_error/route_of_at_most_half.cpp: run-time "
+                                               "error, as expected\n"))
+            << layout;
         // A row for each of the 62 tests, between the header and the key.
         const std::string rows = judged.out.substr(0, judged.out.find("\nA accepted, W wrong"));
         EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 62) << layout;

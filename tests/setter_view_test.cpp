@@ -373,6 +373,26 @@ TEST(time_limit_writing, where_each_layout_keeps_it)
 #endif
 }
 
+#ifdef KAV_PACKAGE
+// The package's own submissions give the time limit that kav-package
+// writes: its accepted one far within it, its slow one far beyond.
+TEST(time_limit_derivation_of_the_package, is_the_one_kav_package_writes)
+{
+    const temp_folder folder;
+    ASSERT_EQ(run_program(KAV_PACKAGE, {"--layout", "kattis-2025", "pkg"}, folder.path()).status, 0);
+    ASSERT_TRUE(holds(read_file(folder.file("pkg/problem.yaml")), "\n  time_limit: 1.0\n"));
+    run_options options;
+    options.time_limit_seconds = 300;
+    const program_result derived = run_program(
+        KAV_JUDGE, {"--derive-time-limit", "--runs", "1", "pkg"}, folder.path(), options);
+    EXPECT_EQ(derived.status, 0) << derived.out << derived.err;
+    EXPECT_TRUE(holds(derived.out, "\ntime limit: 1 s\n")) << derived.out;
+    EXPECT_TRUE(holds(derived.out, "\n  fastest time limit exceeded: "
+                                   "time_limit_exceeded/tries_every_earlier_position.cpp on "))
+        << derived.out;
+}
+#endif
+
 struct sensitivity_case {
     const char* name;
     std::string submission;
