@@ -57,7 +57,8 @@ TEST(kav_judge, every_layout_with_the_package_submissions)
         const std::string prefix = has_submissions ? "" : SUBMISSIONS + "/";
         // Several solutions: the setter's table, then a row for each.
         EXPECT_EQ(judged.out.rfind("test ", 0), 0U) << layout << "\n" << judged.out;
-        EXPECT_TRUE(holds(judged.out, "\n1 " + prefix + "accepted/kav.cpp: accepted, as expected\n"))
+        EXPECT_TRUE(
+            holds(judged.out, "\n1 " + prefix + "accepted/kav.cpp: accepted, as expected\n"))
             << layout << "\n"
             << judged.out;
         for (const char* wrong :
@@ -303,7 +304,8 @@ INSTANTIATE_TEST_SUITE_P(solutions, judged_solution, testing::ValuesIn(SOLUTIONS
 TEST(kav_judge, without_cgroups_memory_is_bounded_by_the_address_space)
 {
     const small_set set;
-    set.folder.write("allocates.cpp", "#include <cstring>\nint main() { for (;;) { char* p = new char[16 << 20]; std::memset(p, 1, 16 << 20); } }\n");
+    set.folder.write("allocates.cpp", "#include <cstring>\nint main() { for (;;) { char* p = new "
+                                      "char[16 << 20]; std::memset(p, 1, 16 << 20); } }\n");
     fs::permissions(set.folder.path(), fs::perms::all, fs::perm_options::add);
     for (const auto& entry : fs::recursive_directory_iterator(set.folder.path())) {
         fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
@@ -314,8 +316,11 @@ TEST(kav_judge, without_cgroups_memory_is_bounded_by_the_address_space)
     const program_result judged =
         run_program(KAV_JUDGE, {"tests", "allocates.cpp"}, set.folder.path(), options);
     EXPECT_EQ(judged.status, 1) << judged.out << judged.err;
-    EXPECT_TRUE(holds(judged.out, "first failing test: 1: run-time error (SIGABRT)\n")) << judged.out;
-    EXPECT_TRUE(holds(judged.out, "; memory bounded by each process's address space, where a failed allocation is a run-time error\n")) << judged.out;
+    EXPECT_TRUE(holds(judged.out, "first failing test: 1: run-time error (SIGABRT)\n"))
+        << judged.out;
+    EXPECT_TRUE(holds(judged.out, "; memory bounded by each process's address space, where a "
+                                  "failed allocation is a run-time error\n"))
+        << judged.out;
 }
 
 // A jury's answer that the checker does not accept is a broken test: named,
@@ -460,12 +465,15 @@ TEST(kav_judge, json_on_standard_output_alone)
     const program_result judged = run_program(
         KAV_JUDGE, {"--json", "-", "tests", "missing.py", "broken.cpp"}, set.folder.path());
     EXPECT_EQ(judged.status, 1);
-    const std::string counts = "\"counts\": {\"accepted\": 0, \"wrong_answer\": 0, \"time_limit\": "
-                               "0, \"run_time_error\": 0, \"output_limit\": 0, \"memory_limit\": 0}, "
-                               "\"first_failing_test\": null, \"tests\": []}";
+    const std::string counts =
+        "\"counts\": {\"accepted\": 0, \"wrong_answer\": 0, \"time_limit\": "
+        "0, \"run_time_error\": 0, \"output_limit\": 0, \"memory_limit\": 0}, "
+        "\"first_failing_test\": null, \"tests\": []}";
     const std::string missing =
-        "{\"time_limit_seconds\": 1.000, \"memory_limit_mib\": 256, \"tests\": 2, " + json_set_up(judged.out) +
-        "\"solutions\": [\n  {\"solution\": \"missing.py\", \"expected\": \"accepted\", \"verdict\": "
+        "{\"time_limit_seconds\": 1.000, \"memory_limit_mib\": 256, \"tests\": 2, " +
+        json_set_up(judged.out) +
+        "\"solutions\": [\n  {\"solution\": \"missing.py\", \"expected\": \"accepted\", "
+        "\"verdict\": "
         "\"cannot_run\", \"as_expected\": false, \"cannot_run\": \"no such file\", " +
         counts +
         ",\n  {\"solution\": \"broken.cpp\", \"expected\": \"accepted\", \"verdict\": "
@@ -697,8 +705,8 @@ TEST(running_solutions, what_a_solution_leaves_running_ends_with_it)
     fs::permissions(set.folder.file("leaves.sh"), fs::perms::owner_all);
     run_options options;
     options.environment = {"TMPDIR=" + set.folder.path()};
-    const program_result judged =
-        run_program(KAV_JUDGE, {"--no-sandbox", "-j", "1", "tests", "leaves.sh"}, set.folder.path(), options);
+    const program_result judged = run_program(
+        KAV_JUDGE, {"--no-sandbox", "-j", "1", "tests", "leaves.sh"}, set.folder.path(), options);
     EXPECT_EQ(judged.status, 0) << judged.out << judged.err;
     EXPECT_FALSE(fs::exists(seen_file)) << read_file(seen_file);
     std::ifstream pids(pid_file);

@@ -31,8 +31,9 @@ std::string c_solution(const std::string& on_5, const std::string& on_8, double 
 {
     return "#include <stdio.h>\n#include <time.h>\nint main(void) {\n"
            "    int n, m;\n    if (scanf(\"%d %d\", &n, &m) != 2) return 2;\n"
-           "    if (n == " + std::to_string(burn_on) + ") while (clock() < " +
-           std::to_string(burn) + " * CLOCKS_PER_SEC) {}\n    " +
+           "    if (n == " +
+           std::to_string(burn_on) + ") while (clock() < " + std::to_string(burn) +
+           " * CLOCKS_PER_SEC) {}\n    " +
            (on_5.empty() ? "if (n == 5) puts(\"1 4\");" : "if (n == 5) { " + on_5 + " }") +
            "\n    " +
            (on_8.empty() ? "if (n == 8) puts(\"2 4 8\");" : "if (n == 8) { " + on_8 + " }") +
@@ -169,9 +170,13 @@ TEST(setter_page, shows_in_a_browser)
     const three_tests three;
     ASSERT_EQ(three.judge({"--html", "page.html"}).status, 1);
     const temp_folder profile;
-    std::vector<std::string> args = {"--headless", "--disable-gpu", "--disable-quic",
-                                     "--no-first-run", "--disable-background-networking",
-                                     "--disable-component-update", "--disable-sync",
+    std::vector<std::string> args = {"--headless",
+                                     "--disable-gpu",
+                                     "--disable-quic",
+                                     "--no-first-run",
+                                     "--disable-background-networking",
+                                     "--disable-component-update",
+                                     "--disable-sync",
                                      "--user-data-dir=" + profile.path(),
                                      "--screenshot=" + three.set.folder.file("page.png"),
                                      "--window-size=1200,900",
@@ -299,8 +304,8 @@ TEST_P(time_limit_derivation, binds_the_slowest_accepted_and_the_fastest_too_slo
     if (!c.submissions_yaml.empty()) {
         package.folder.write("pkg/submissions/submissions.yaml", c.submissions_yaml);
     }
-    const program_result derived =
-        run_program(KAV_JUDGE, {"--derive-time-limit", "--runs", "1", "pkg"}, package.folder.path());
+    const program_result derived = run_program(
+        KAV_JUDGE, {"--derive-time-limit", "--runs", "1", "pkg"}, package.folder.path());
     EXPECT_EQ(derived.status, c.status) << derived.out << derived.err;
     const std::size_t first = derived.out.find("\ntime limit: ");
     ASSERT_NE(first, std::string::npos) << derived.out;
@@ -308,7 +313,8 @@ TEST_P(time_limit_derivation, binds_the_slowest_accepted_and_the_fastest_too_slo
     const std::string report = times_masked(without_set_up(derived.out));
     const std::string lines = report.substr(report.find("\ntime limit: ") + 1);
     EXPECT_EQ(lines.substr(lines.rfind('\n', lines.size() - 2) + 1), c.last_line + "\n") << lines;
-    EXPECT_TRUE(holds(lines, "\n  slowest accepted: accepted/fast.c on data/secret/2, #.## s")) << lines;
+    EXPECT_TRUE(holds(lines, "\n  slowest accepted: accepted/fast.c on data/secret/2, #.## s"))
+        << lines;
     EXPECT_EQ(holds(derived.err, "kav-judge: no time limit fits"), c.status != 0) << derived.err;
 }
 
@@ -353,9 +359,9 @@ TEST(time_limit_writing, where_each_layout_keeps_it)
         const std::string file = folder.file(std::string("pkg/") + c.file);
         const std::string before = read_file(file);
         ASSERT_TRUE(holds(before, c.before)) << before;
-        const program_result written = run_program(
-            KAV_JUDGE, {"--write-time-limit", "--runs", "1", "--tests", c.tests, "pkg"},
-            folder.path());
+        const program_result written =
+            run_program(KAV_JUDGE, {"--write-time-limit", "--runs", "1", "--tests", c.tests, "pkg"},
+                        folder.path());
         EXPECT_TRUE(holds(written.out, "\ntime limit: 2 s\n")) << written.out;
         EXPECT_TRUE(holds(written.out, "\ntime limit written to pkg/" + std::string(c.file) + "\n"))
             << written.out;
@@ -379,7 +385,8 @@ TEST(time_limit_writing, where_each_layout_keeps_it)
 TEST(time_limit_derivation_of_the_package, is_the_one_kav_package_writes)
 {
     const temp_folder folder;
-    ASSERT_EQ(run_program(KAV_PACKAGE, {"--layout", "kattis-2025", "pkg"}, folder.path()).status, 0);
+    ASSERT_EQ(run_program(KAV_PACKAGE, {"--layout", "kattis-2025", "pkg"}, folder.path()).status,
+              0);
     ASSERT_TRUE(holds(read_file(folder.file("pkg/problem.yaml")), "\n  time_limit: 1.0\n"));
     run_options options;
     options.time_limit_seconds = 300;
@@ -447,18 +454,18 @@ TEST(repeated_runs, each_test_runs_k_times_but_a_time_limit_once)
                                       "\nif [ \"$n\" = 5 ]; then echo 1 4; else while :; do :; "
                                       "done; fi\n");
     fs::permissions(set.folder.file("counts.sh"), fs::perms::owner_all);
-    const program_result judged =
-        run_program(KAV_JUDGE, {"--no-sandbox", "--runs", "3", "--time-limit", "0.2", "--json", "-",
-                                "tests", "counts.sh"},
-                    set.folder.path());
+    const program_result judged = run_program(
+        KAV_JUDGE,
+        {"--no-sandbox", "--runs", "3", "--time-limit", "0.2", "--json", "-", "tests", "counts.sh"},
+        set.folder.path());
     EXPECT_EQ(judged.status, 1) << judged.err;
     std::string runs = read_file(set.folder.file("runs"));
     std::sort(runs.begin(), runs.end());
     EXPECT_EQ(runs, "\n\n\n\n5558");
     EXPECT_TRUE(holds(judged.out, "\"runs_per_test\": 3, ")) << judged.out;
     EXPECT_TRUE(holds(judged.out, "\"cpu_spread_seconds\": ")) << judged.out;
-    EXPECT_EQ(run_program(KAV_JUDGE, {"--runs", "0", "tests", "counts.sh"}, set.folder.path()).status,
-              2);
+    EXPECT_EQ(
+        run_program(KAV_JUDGE, {"--runs", "0", "tests", "counts.sh"}, set.folder.path()).status, 2);
 }
 
 }  // namespace

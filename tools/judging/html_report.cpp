@@ -29,8 +29,7 @@ std::string number(double value, const char* format = "%.2f")
     return text;
 }
 
-std::string failing_cell(const judged_solution& judged, std::size_t test,
-                         const std::string& shown)
+std::string failing_cell(const judged_solution& judged, std::size_t test, const std::string& shown)
 {
     const test_result& result = judged.results[test];
     std::string html = "<details><summary>" + shown + "</summary>\n<p>" +
@@ -60,8 +59,7 @@ std::string cell(const judged_solution& judged, std::size_t test, int slowest)
            "</td>";
 }
 
-std::string solutions_table(const std::vector<judged_solution>& solutions,
-                            const test_folder& tests)
+std::string solutions_table(const std::vector<judged_solution>& solutions, const test_folder& tests)
 {
     std::string html = "<table>\n<thead><tr><th>test</th>";
     for (std::size_t s = 0; s < solutions.size(); ++s) {
@@ -125,8 +123,8 @@ bool write_html(const std::string& path, const std::vector<judged_solution>& sol
             "error, O output limit, M memory limit) and the CPU seconds; * marks each "
             "solution's slowest accepted test. A failing cell opens its explanation.</p>\n";
     html += solutions_table(solutions, tests);
-    html += "<p class=\"set-up\">Runs: " + markup_text(isolation_described()) +
-            "; measured by " + markup_text(measurement_described()) + ".</p>\n</body>\n</html>\n";
+    html += "<p class=\"set-up\">Runs: " + markup_text(isolation_described()) + "; measured by " +
+            markup_text(measurement_described()) + ".</p>\n</body>\n</html>\n";
     std::FILE* file = std::fopen(path.c_str(), "w");
     if (file == nullptr) {
         return false;

@@ -2,14 +2,14 @@
 
 #include <cstring>
 
+#include "json_text.h"
 #include "sandbox.h"
 #include "shown_text.h"
-#include "json_text.h"
 
 namespace {
 
-constexpr test_verdict ALL_VERDICTS[] = {test_verdict::accepted, test_verdict::wrong_answer,
-                                         test_verdict::time_limit, test_verdict::run_time_error,
+constexpr test_verdict ALL_VERDICTS[] = {test_verdict::accepted,     test_verdict::wrong_answer,
+                                         test_verdict::time_limit,   test_verdict::run_time_error,
                                          test_verdict::output_limit, test_verdict::memory_limit};
 
 int slowest(const judged_solution& judged)
@@ -39,7 +39,6 @@ void print_indented(std::FILE* out, const std::string& text, const char* indent)
         at = stop + 1;
     }
 }
-
 
 void print_summary(std::FILE* out, const judged_solution& judged, const test_folder& tests,
                    const run_limits& limits, bool verbose)
@@ -113,8 +112,8 @@ bool write_json(const std::string& path, const std::vector<judged_solution>& sol
                        ", \"isolation\": " + json_string(isolation_described()) +
                        ", \"measurement\": " + json_string(measurement_described()) +
                        ", \"memory_bounded\": " +
-                       json_string(memory_bounded_as_a_whole() ? "run" : "address_space") +
-                       ", " + more_fields + "\"solutions\": [";
+                       json_string(memory_bounded_as_a_whole() ? "run" : "address_space") + ", " +
+                       more_fields + "\"solutions\": [";
     for (std::size_t s = 0; s < solutions.size(); ++s) {
         const judged_solution& judged = solutions[s];
         const bool runs = !judged.program.command.empty();

@@ -8,7 +8,7 @@ void expect_of_folder(judged_solution& judged, bool from_submissions)
 {
     const std::string folder = fs::path(judged.program.path).parent_path().filename().string();
     judged.expects_something = true;
-    judged.time_limit_use = !from_submissions ? ""
+    judged.time_limit_use = !from_submissions                 ? ""
                             : folder == "accepted"            ? "lower"
                             : folder == "time_limit_exceeded" ? "upper"
                                                               : "";

@@ -21,9 +21,9 @@ struct judged_solution {
     // these rules, not the first failing test.
     bool by_rules = false;
     std::vector<verdict_rule> rules;
-    std::vector<std::string> broken;   // the rules its results break, in words
-    std::vector<test_result> results;  // one a test, in the tests' order
-    std::vector<double> spreads;       // a test's slowest run less its fastest, in CPU s
+    std::vector<std::string> broken;    // the rules its results break, in words
+    std::vector<test_result> results;   // one a test, in the tests' order
+    std::vector<double> spreads;        // a test's slowest run less its fastest, in CPU s
     std::vector<std::string> pictures;  // a wrong answer's drawing (SVG), else ""
     // How its times bound the time limit: "lower" (an accepted one),
     // "upper" (one that must run out of time), or "" (neither).

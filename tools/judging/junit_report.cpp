@@ -48,15 +48,14 @@ std::string test_suite(const judged_solution& judged, const test_folder& tests)
         failures += result.verdict == test_verdict::accepted ? 0 : 1;
         total += result.cpu_seconds;
     }
-    std::string xml = "  <testsuite" + attribute("name", judged.shown_name) +
-                      attribute("tests", std::to_string(runs ? judged.results.size() : 1)) +
-                      attribute("failures", std::to_string(failures)) +
-                      attribute("errors", runs ? "0" : "1") + attribute("time", seconds(total)) +
-                      ">\n    <properties>\n      <property name=\"outcome\"" +
-                      attribute("value", outcome_words(judged)) +
-                      "/>\n      <property name=\"as_expected\"" +
-                      attribute("value", as_expected(judged) ? "true" : "false") +
-                      "/>\n    </properties>\n";
+    std::string xml =
+        "  <testsuite" + attribute("name", judged.shown_name) +
+        attribute("tests", std::to_string(runs ? judged.results.size() : 1)) +
+        attribute("failures", std::to_string(failures)) + attribute("errors", runs ? "0" : "1") +
+        attribute("time", seconds(total)) +
+        ">\n    <properties>\n      <property name=\"outcome\"" +
+        attribute("value", outcome_words(judged)) + "/>\n      <property name=\"as_expected\"" +
+        attribute("value", as_expected(judged) ? "true" : "false") + "/>\n    </properties>\n";
     if (!runs) {
         return xml + "    <testcase name=\"build\"" + attribute("classname", judged.shown_name) +
                ">\n      <error" + attribute("message", outcome_words(judged)) + ">" +
@@ -74,7 +73,8 @@ std::string test_suite(const judged_solution& judged, const test_folder& tests)
 bool write_junit(const std::string& path, const std::vector<judged_solution>& solutions,
                  const test_folder& tests)
 {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"kav-judge\">\n";
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"kav-judge\">\n";
     for (const judged_solution& judged : solutions) {
         xml += test_suite(judged, tests);
     }

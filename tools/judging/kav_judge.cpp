@@ -335,12 +335,10 @@ void end_if_host_lacks(const judged_solution& judged)
     }
 }
 
-
 // How each run is limited: deriving, by a generous CPU time and wall clock;
 // else stopped at time_limit_to_tle times the time limit, and judged at the
 // time limit, with the wall clock at three times the limit.
-run_plan plan_runs(const options& chosen, const run_limits& limits,
-                   const problem_package& package)
+run_plan plan_runs(const options& chosen, const run_limits& limits, const problem_package& package)
 {
     run_plan plan;
     plan.limits = limits;
@@ -521,7 +519,8 @@ int main(int argc, char** argv)
         : chosen.junit != nullptr && !write_junit(chosen.junit, solutions, tests) ? chosen.junit
                                                                                   : nullptr;
     if (unwritable != nullptr) {
-        std::fprintf(stderr, "kav-judge: cannot write %s\n", escaped_for_terminal(unwritable).c_str());
+        std::fprintf(stderr, "kav-judge: cannot write %s\n",
+                     escaped_for_terminal(unwritable).c_str());
         remove_work_folder();
         return 2;
     }

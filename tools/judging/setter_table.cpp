@@ -113,8 +113,9 @@ void print_setter_table(std::FILE* out, const std::vector<judged_solution>& solu
         const judged_solution& judged = solutions[s];
         const std::string outcome = escaped_for_terminal(outcome_words(judged));
         const char* colour = !style.colour ? "" : as_expected(judged) ? "\x1b[32m" : "\x1b[31m";
-        std::fprintf(out, "%zu %s: %s%s%s\n", s + 1, escaped_for_terminal(judged.shown_name).c_str(),
-                     colour, outcome.c_str(), style.colour ? RESET : "");
+        std::fprintf(out, "%zu %s: %s%s%s\n", s + 1,
+                     escaped_for_terminal(judged.shown_name).c_str(), colour, outcome.c_str(),
+                     style.colour ? RESET : "");
         if (judged.program.command.empty()) {
             print_indented(out, judged.program.compile_error, "    ");
         }

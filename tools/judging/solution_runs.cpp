@@ -142,8 +142,8 @@ void run_all(judged_solution& judged, const std::vector<test_copy>& tests, const
             to_judge.pop_front();
             hold.unlock();
             const std::size_t i = next_run.test;
-            const int answer = plan.pictures && next_run.run.answer >= 0 ? dup(next_run.run.answer)
-                                                                         : -1;
+            const int answer =
+                plan.pictures && next_run.run.answer >= 0 ? dup(next_run.run.answer) : -1;
             test_result result = judge_run(next_run.run, tests[i].flags);
             std::string picture;
             if (plan.pictures && result.verdict == test_verdict::wrong_answer) {
@@ -169,9 +169,8 @@ void run_all(judged_solution& judged, const std::vector<test_copy>& tests, const
         workers.emplace_back([&] {
             for (std::size_t i; (i = next++) < total;) {
                 for (unsigned run = 0; run < plan.runs; ++run) {
-                    finished_run finished =
-                        run_solution(judged.program, tests[i].instance, plan.limits, plan.source,
-                                     work);
+                    finished_run finished = run_solution(judged.program, tests[i].instance,
+                                                         plan.limits, plan.source, work);
                     // What ran out of time would only do so again.
                     const bool last = run + 1 == plan.runs ||
                                       finished.result.cpu_seconds > plan.time_limit ||

@@ -34,8 +34,8 @@ bounding_run slowest_test(const judged_solution& judged, int index, double hard_
         const bool stopped =
             result.verdict == test_verdict::time_limit &&
             (result.detail == "wall clock" || result.cpu_seconds >= hard_limit - ROUNDING);
-        const double seconds = stopped ? std::max(result.cpu_seconds, hard_limit)
-                                       : result.cpu_seconds;
+        const double seconds =
+            stopped ? std::max(result.cpu_seconds, hard_limit) : result.cpu_seconds;
         if (slowest.test < 0 || seconds > slowest.seconds) {
             slowest = {index, static_cast<int>(i), seconds, stopped};
         }
@@ -73,12 +73,13 @@ std::string bound_json(const char* key, const bounding_run& run,
     if (run.solution < 0) {
         return std::string("\"") + key + "\": null, ";
     }
-    return std::string("\"") + key + "\": {\"solution\": " +
-           json_string(solutions[run.solution].shown_name) +
+    return std::string("\"") + key +
+           "\": {\"solution\": " + json_string(solutions[run.solution].shown_name) +
            ", \"test\": " + json_string(tests.tests[run.test].name) +
            ", \"seconds\": " + json_number(run.seconds) +
            ", \"at_least\": " + (run.at_least ? "true" : "false") +
-           ", \"spread_seconds\": " + json_number(solutions[run.solution].spreads[run.test]) + "}, ";
+           ", \"spread_seconds\": " + json_number(solutions[run.solution].spreads[run.test]) +
+           "}, ";
 }
 
 }  // namespace
@@ -136,39 +137,36 @@ std::vector<std::string> time_limit_lines(const time_facts& facts,
     }
     const double judged_at = facts.derivation.found || !facts.derived ? facts.time_limit : 0;
     if (bounds.accepted.solution >= 0) {
-        lines.push_back("  slowest accepted: " +
-                        run_words(bounds.accepted, solutions, tests, facts.runs) +
-                        (judged_at > 0 ? ": the limit is " +
-                                             ratio_text(judged_at, bounds.accepted.seconds) +
-                                             " times that"
-                                       : "") +
-                        " (" + factor_text(package.ac_to_time_limit) + " asked)");
+        lines.push_back(
+            "  slowest accepted: " + run_words(bounds.accepted, solutions, tests, facts.runs) +
+            (judged_at > 0 ? ": the limit is " + ratio_text(judged_at, bounds.accepted.seconds) +
+                                 " times that"
+                           : "") +
+            " (" + factor_text(package.ac_to_time_limit) + " asked)");
     } else {
         lines.push_back("  slowest accepted: none, no submission bounds the limit from below");
     }
     if (bounds.too_slow.solution >= 0) {
-        lines.push_back("  fastest time limit exceeded: " +
-                        run_words(bounds.too_slow, solutions, tests, facts.runs) +
-                        (judged_at > 0 ? ": " + std::string(bounds.too_slow.at_least ? "at least " : "") +
-                                             ratio_text(bounds.too_slow.seconds, judged_at) +
-                                             " times the limit"
-                                       : "") +
-                        " (" + factor_text(package.time_limit_to_tle) + " asked)");
+        lines.push_back(
+            "  fastest time limit exceeded: " +
+            run_words(bounds.too_slow, solutions, tests, facts.runs) +
+            (judged_at > 0 ? ": " + std::string(bounds.too_slow.at_least ? "at least " : "") +
+                                 ratio_text(bounds.too_slow.seconds, judged_at) + " times the limit"
+                           : "") +
+            " (" + factor_text(package.time_limit_to_tle) + " asked)");
     } else {
         lines.push_back("  fastest time limit exceeded: none, nothing bounds the limit from above");
     }
     if (facts.derived) {
         const derived_time_limit& derived = facts.derivation;
-        lines.push_back(std::string(derived.found ? "  the smallest multiple of "
-                                                  : "  no multiple of ") +
-                        factor_text(package.time_resolution) + " s from " +
-                        seconds_text(derived.lowest) + " (slowest accepted times " +
-                        factor_text(package.ac_to_time_limit) + ")" +
-                        (bounds.too_slow.solution >= 0
-                             ? " to " + seconds_text(derived.highest) +
-                                   " (fastest time limit exceeded divided by " +
-                                   factor_text(package.time_limit_to_tle) + ")"
-                             : " up"));
+        lines.push_back(
+            std::string(derived.found ? "  the smallest multiple of " : "  no multiple of ") +
+            factor_text(package.time_resolution) + " s from " + seconds_text(derived.lowest) +
+            " (slowest accepted times " + factor_text(package.ac_to_time_limit) + ")" +
+            (bounds.too_slow.solution >= 0 ? " to " + seconds_text(derived.highest) +
+                                                 " (fastest time limit exceeded divided by " +
+                                                 factor_text(package.time_limit_to_tle) + ")"
+                                           : " up"));
     }
     return lines;
 }
@@ -184,10 +182,10 @@ std::string time_limit_json(const time_facts& facts, const std::vector<judged_so
     json += bound_json("slowest_accepted", facts.bounds.accepted, solutions, tests);
     json += bound_json("fastest_time_limit_exceeded", facts.bounds.too_slow, solutions, tests);
     if (facts.derived) {
-        json += "\"derived_time_limit_seconds\": " +
-                (facts.derivation.found ? json_number(facts.derivation.seconds)
-                                        : std::string("null")) +
-                ", ";
+        json +=
+            "\"derived_time_limit_seconds\": " +
+            (facts.derivation.found ? json_number(facts.derivation.seconds) : std::string("null")) +
+            ", ";
     }
     json += "\"warnings\": [";
     for (std::size_t i = 0; i < facts.warnings.size(); ++i) {

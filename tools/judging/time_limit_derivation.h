@@ -32,9 +32,9 @@ time_bounds find_time_bounds(const std::vector<judged_solution>& solutions, doub
 
 struct derived_time_limit {
     bool found = false;
-    double seconds = 0;   // the limit, when found
-    double lowest = 0;    // T_ac * ac_to_time_limit
-    double highest = 0;   // T_tle / time_limit_to_tle; 0: no bound
+    double seconds = 0;  // the limit, when found
+    double lowest = 0;   // T_ac * ac_to_time_limit
+    double highest = 0;  // T_tle / time_limit_to_tle; 0: no bound
 };
 
 derived_time_limit derive_time_limit(const time_bounds& bounds, const problem_package& package);

@@ -73,8 +73,8 @@ yaml_place place_of(const std::vector<std::string>& lines, const std::string& pa
         return place;
     }
     place.from = place.to = place.parent_line + 1;
-    while (place.to < lines.size() &&
-           (indent_of(lines[place.to]) == lines[place.to].size() || indent_of(lines[place.to]) > 0)) {
+    while (place.to < lines.size() && (indent_of(lines[place.to]) == lines[place.to].size() ||
+                                       indent_of(lines[place.to]) > 0)) {
         ++place.to;
     }
     place.indent = place.from < place.to ? indent_of(lines[place.from]) : 2;
@@ -105,9 +105,8 @@ std::string with_yaml_value(const std::string& text, const std::string& parent,
         if (!parent.empty() && place.parent_line == std::string::npos) {
             lines.push_back(parent + ":");
         }
-        const std::size_t at_end = !parent.empty() && place.parent_line == std::string::npos
-                                       ? lines.size()
-                                       : place.to;
+        const std::size_t at_end =
+            !parent.empty() && place.parent_line == std::string::npos ? lines.size() : place.to;
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at_end), set);
     }
     std::string out;
@@ -151,10 +150,9 @@ written_time_limit write_time_limit(const problem_package& package, double secon
         const std::string text = whole_file((root / "problem.yaml").string());
         // The legacy layout keeps it in .timelimit, and problem.yaml only
         // where the setter wrote one there too.
-        if (package.format_2025 || has_yaml_value(text, "limits", "time_limit") ||
-            files.empty()) {
-            files.emplace_back(root / "problem.yaml",
-                               with_yaml_value(text, "limits", "time_limit", yaml_seconds(seconds)));
+        if (package.format_2025 || has_yaml_value(text, "limits", "time_limit") || files.empty()) {
+            files.emplace_back(root / "problem.yaml", with_yaml_value(text, "limits", "time_limit",
+                                                                      yaml_seconds(seconds)));
         }
     }
     if (fs::exists(root / "task.yaml")) {
