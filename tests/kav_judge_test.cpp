@@ -26,6 +26,8 @@ const std::vector<std::string> PACKAGE_SOLUTIONS = {
     SUBMISSIONS + "/wrong_answer/allows_a_step_of_5.cpp",
     SUBMISSIONS + "/wrong_answer/forgets_the_last_step.cpp",
     SUBMISSIONS + "/wrong_answer/ignores_start_mark.cpp",
+    SUBMISSIONS + "/time_limit_exceeded/tries_every_earlier_position.cpp",
+    SUBMISSIONS + "/run_time_error/route_of_at_most_half.cpp",
 };
 
 bool holds(const std::string& text, const std::string& part)
@@ -53,8 +55,10 @@ TEST(kav_judge, every_layout_with_the_package_submissions)
         EXPECT_EQ(judged.status, 0) << layout << "\n" << judged.out << judged.err;
         EXPECT_EQ(judged.err, "") << layout;
         const std::string prefix = has_submissions ? "" : SUBMISSIONS + "/";
-        EXPECT_TRUE(holds(judged.out, prefix + "accepted/kav.cpp: accepted, as expected\n  62 "
-                                               "tests: 62 accepted\n"))
+        // Several solutions: the setter's table, then a row for each.
+        EXPECT_EQ(judged.out.rfind("test ", 0), 0U) << layout << "\n" << judged.out;
+        EXPECT_TRUE(
+            holds(judged.out, "\n1 " + prefix + "accepted/kav.cpp: accepted, as expected\n"))
             << layout << "\n"
             << judged.out;
         for (const char* wrong :
@@ -63,7 +67,15 @@ TEST(kav_judge, every_layout_with_the_package_submissions)
                                               ".cpp: wrong answer, as expected\n"))
                 << layout << " " << wrong;
         }
-        EXPECT_TRUE(holds(judged.out, "first failing test: "));
+        EXPECT_TRUE(holds(judged.out, prefix + "time_limit_exceeded/tries_every_earlier_position"
+                                               ".cpp: time limit, as expected\n"))
+            << layout;
+        EXPECT_TRUE(holds(judged.out, prefix + "run_time_error/route_of_at_most_half.cpp: run-time "
+                                               "error, as expected\n"))
+            << layout;
+        // A row for each of the 62 tests, between the header and the key.
+        const std::string rows = judged.out.substr(0, judged.out.find("\nA accepted, W wrong"));
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 62) << layout;
         // Nothing left in the temporary folder but the package.
         EXPECT_EQ(left_in(folder.path()), std::vector<std::string>{"pkg"}) << layout;
     }
@@ -292,7 +304,8 @@ INSTANTIATE_TEST_SUITE_P(solutions, judged_solution, testing::ValuesIn(SOLUTIONS
 TEST(kav_judge, without_cgroups_memory_is_bounded_by_the_address_space)
 {
     const small_set set;
-    set.folder.write("allocates.cpp", "#include <cstring>\nint main() { for (;;) { char* p = new char[16 << 20]; std::memset(p, 1, 16 << 20); } }\n");
+    set.folder.write("allocates.cpp", "#include <cstring>\nint main() { for (;;) { char* p = new "
+                                      "char[16 << 20]; std::memset(p, 1, 16 << 20); } }\n");
     fs::permissions(set.folder.path(), fs::perms::all, fs::perm_options::add);
     for (const auto& entry : fs::recursive_directory_iterator(set.folder.path())) {
         fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
@@ -303,8 +316,11 @@ TEST(kav_judge, without_cgroups_memory_is_bounded_by_the_address_space)
     const program_result judged =
         run_program(KAV_JUDGE, {"tests", "allocates.cpp"}, set.folder.path(), options);
     EXPECT_EQ(judged.status, 1) << judged.out << judged.err;
-    EXPECT_TRUE(holds(judged.out, "first failing test: 1: run-time error (SIGABRT)\n")) << judged.out;
-    EXPECT_TRUE(holds(judged.out, "; memory bounded by each process's address space, where a failed allocation is a run-time error\n")) << judged.out;
+    EXPECT_TRUE(holds(judged.out, "first failing test: 1: run-time error (SIGABRT)\n"))
+        << judged.out;
+    EXPECT_TRUE(holds(judged.out, "; memory bounded by each process's address space, where a "
+                                  "failed allocation is a run-time error\n"))
+        << judged.out;
 }
 
 // A jury's answer that the checker does not accept is a broken test: named,
@@ -449,12 +465,15 @@ TEST(kav_judge, json_on_standard_output_alone)
     const program_result judged = run_program(
         KAV_JUDGE, {"--json", "-", "tests", "missing.py", "broken.cpp"}, set.folder.path());
     EXPECT_EQ(judged.status, 1);
-    const std::string counts = "\"counts\": {\"accepted\": 0, \"wrong_answer\": 0, \"time_limit\": "
-                               "0, \"run_time_error\": 0, \"output_limit\": 0, \"memory_limit\": 0}, "
-                               "\"first_failing_test\": null, \"tests\": []}";
+    const std::string counts =
+        "\"counts\": {\"accepted\": 0, \"wrong_answer\": 0, \"time_limit\": "
+        "0, \"run_time_error\": 0, \"output_limit\": 0, \"memory_limit\": 0}, "
+        "\"first_failing_test\": null, \"tests\": []}";
     const std::string missing =
-        "{\"time_limit_seconds\": 1.000, \"memory_limit_mib\": 256, \"tests\": 2, " + json_set_up(judged.out) +
-        "\"solutions\": [\n  {\"solution\": \"missing.py\", \"expected\": \"accepted\", \"verdict\": "
+        "{\"time_limit_seconds\": 1.000, \"memory_limit_mib\": 256, \"tests\": 2, " +
+        json_set_up(judged.out) +
+        "\"solutions\": [\n  {\"solution\": \"missing.py\", \"expected\": \"accepted\", "
+        "\"verdict\": "
         "\"cannot_run\", \"as_expected\": false, \"cannot_run\": \"no such file\", " +
         counts +
         ",\n  {\"solution\": \"broken.cpp\", \"expected\": \"accepted\", \"verdict\": "
@@ -462,10 +481,8 @@ TEST(kav_judge, json_on_standard_output_alone)
     EXPECT_EQ(judged.out.substr(0, missing.size()), missing) << judged.out;
     EXPECT_TRUE(holds(judged.out, "error")) << judged.out;
     EXPECT_EQ(judged.out.substr(judged.out.size() - counts.size() - 4), counts + "\n]}\n");
-    EXPECT_EQ(judged.err.rfind("missing.py: cannot run: no such file\nbroken.cpp: compile error, "
-                               "not what is expected\n",
-                               0),
-              0U)
+    EXPECT_TRUE(holds(judged.err, "\n1 missing.py: cannot run: no such file\n2 broken.cpp: compile "
+                                  "error, not what is expected\n"))
         << judged.err;
 }
 
@@ -688,8 +705,8 @@ TEST(running_solutions, what_a_solution_leaves_running_ends_with_it)
     fs::permissions(set.folder.file("leaves.sh"), fs::perms::owner_all);
     run_options options;
     options.environment = {"TMPDIR=" + set.folder.path()};
-    const program_result judged =
-        run_program(KAV_JUDGE, {"--no-sandbox", "-j", "1", "tests", "leaves.sh"}, set.folder.path(), options);
+    const program_result judged = run_program(
+        KAV_JUDGE, {"--no-sandbox", "-j", "1", "tests", "leaves.sh"}, set.folder.path(), options);
     EXPECT_EQ(judged.status, 0) << judged.out << judged.err;
     EXPECT_FALSE(fs::exists(seen_file)) << read_file(seen_file);
     std::ifstream pids(pid_file);

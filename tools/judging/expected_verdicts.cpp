@@ -59,7 +59,7 @@ verdict_rule rule_of(const yaml_node& entry, const std::string& from, const std:
         rule.message = message->scalar;
     }
     if (const yaml_node* use = field_of(entry, "use_for_time_limit")) {
-        rule.time_limit_use = use->scalar == "false" ? "" : use->scalar;
+        rule.time_limit_use = use->scalar;
     }
     return rule;
 }
@@ -157,6 +157,7 @@ std::vector<std::string> broken_rules(const std::vector<verdict_rule>& rules,
                                       const test_folder& tests, double time_limit)
 {
     std::vector<std::string> broken;
+    const std::string time_limit_use = time_limit_use_of(rules);
     for (const verdict_rule& rule : rules) {
         std::set<std::string> got;
         bool message_found = false;
@@ -172,7 +173,9 @@ std::vector<std::string> broken_rules(const std::vector<verdict_rule>& rules,
             return std::find(rule.permitted.begin(), rule.permitted.end(), code) !=
                    rule.permitted.end();
         };
-        const bool time_broken = (rule.time_limit_use == "lower" &&
+        // A margin is asked only while no later rule takes the submission
+        // out of setting the time limit.
+        const bool time_broken = (rule.time_limit_use == "lower" && time_limit_use == "lower" &&
                                   slowest * tests.package.ac_to_time_limit > time_limit) ||
                                  (rule.time_limit_use == "upper" && got.count("TLE") == 0);
         const bool breaks =
@@ -190,6 +193,15 @@ std::vector<std::string> broken_rules(const std::vector<verdict_rule>& rules,
         }
     }
     return broken;
+}
+
+std::string time_limit_use_of(const std::vector<verdict_rule>& rules)
+{
+    std::string use;
+    for (const verdict_rule& rule : rules) {
+        use = rule.time_limit_use.empty() ? use : rule.time_limit_use;
+    }
+    return use == "false" ? "" : use;
 }
 
 std::string rules_in_words(const std::vector<verdict_rule>& rules)

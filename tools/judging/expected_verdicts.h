@@ -21,9 +21,13 @@ struct verdict_rule {
     std::vector<std::string> required;   // codes one test must get; empty: none
     std::string message;                 // in one test's judge message; "": none
     // use_for_time_limit: lower, its slowest test within the time limit
-    // divided by ac_to_time_limit; upper, a test that runs out of time.
+    // divided by ac_to_time_limit; upper, a test that runs out of time;
+    // false, neither, whatever its folder says; "": as its folder says.
     std::string time_limit_use;
 };
+
+// The use for the time limit that the rules leave: the last one that says.
+std::string time_limit_use_of(const std::vector<verdict_rule>& rules);
 
 // The rules for the submission at relative (its path in submissions/), of
 // its folder and of every entry of submissions.yaml whose glob matches it.

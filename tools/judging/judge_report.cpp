@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "json_text.h"
 #include "sandbox.h"
 #include "shown_text.h"
 #include "text_files.h"
@@ -17,24 +18,6 @@ constexpr test_verdict ALL_VERDICTS[] = {test_verdict::accepted, test_verdict::w
                                          test_verdict::time_limit, test_verdict::run_time_error,
                                          test_verdict::output_limit, test_verdict::memory_limit};
 
-// The verdict and what it says more: "wrong answer: ERROR: Wrong min 1. ...",
-// "time limit (CPU)", "run-time error (SIGSEGV)".
-std::string verdict_text(const test_result& result)
-{
-    std::string text = verdict_words(result.verdict);
-    if (result.verdict == test_verdict::wrong_answer) {
-        text += ": " + result.detail + (result.brief.empty() ? "" : " " + result.brief);
-    } else if (result.verdict != test_verdict::accepted) {
-        text += " (" + result.detail + ")";
-    }
-    return text;
-}
-
-std::string expected_words(const judged_solution& judged)
-{
-    return judged.expected ? verdict_words(*judged.expected) : "accepted";
-}
-
 int slowest(const judged_solution& judged)
 {
     int found = -1;
@@ -46,8 +29,11 @@ int slowest(const judged_solution& judged)
     return found;
 }
 
-// Each line of text after an indent; what a compiler or a solution wrote
-// may hold anything, and the terminal is shown no control byte of it.
+// A test's name as the report shows it.
+std::string shown_name(const judge_test& test) { return escaped_for_terminal(test.name); }
+
+}  // namespace
+
 void print_indented(std::FILE* out, const std::string& text, const char* indent)
 {
     std::size_t at = 0;
@@ -60,80 +46,21 @@ void print_indented(std::FILE* out, const std::string& text, const char* indent)
     }
 }
 
-// A test's name as the report shows it.
-std::string shown_name(const judge_test& test) { return escaped_for_terminal(test.name); }
-
-// A JSON string of any bytes: UTF-8 as it is, other bytes as the
-// characters of their values.
-std::string json_string(const std::string& text)
-{
-    std::string out = "\"";
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.c_str());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const char c = text[at];
-        const auto byte = static_cast<unsigned char>(c);
-        const std::size_t sequence = byte >= 0x80 ? utf8_sequence_at(bytes + at) : 1;
-        if (sequence > 1) {
-            out.append(text, at, sequence);
-            at += sequence - 1;
-        } else if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (byte < 0x20 || byte >= 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-std::string json_number(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    return text;
-}
-
-}  // namespace
-
 void print_summary(std::FILE* out, const judged_solution& judged, const test_folder& tests,
                    const run_limits& limits, bool verbose)
 {
     const std::string shown = escaped_for_terminal(judged.shown_name);
     const char* name = shown.c_str();
+    std::fprintf(out, "%s: %s\n", name, escaped_for_terminal(outcome_words(judged)).c_str());
     if (!judged.program.problem.empty()) {
-        std::fprintf(out, "%s: cannot run: %s\n", name,
-                     escaped_for_terminal(judged.program.problem).c_str());
         return;
     }
     if (judged.program.command.empty()) {
-        std::fprintf(out, "%s: compile error, not what is expected\n", name);
         print_indented(out, judged.program.compile_error, "    ");
         return;
     }
-    const test_verdict got = overall_verdict(judged);
-    if (!judged.expects_something) {
-        // A folder no judge knows is never passed in silence.
-        std::fprintf(out,
-                     "%s: %s, but nothing is expected of it: its folder is none the judges "
-                     "know%s\n",
-                     name, verdict_words(got),
-                     judged.by_rules ? ", and no entry of submissions.yaml names it" : "");
-    } else if (as_expected(judged)) {
-        std::fprintf(out, "%s: %s, as expected\n", name, verdict_words(got));
-    } else if (judged.by_rules) {
-        std::fprintf(out, "%s: %s, not as expected\n", name, verdict_words(got));
-        for (const std::string& broken : judged.broken) {
-            std::fprintf(out, "  not as expected: %s\n", escaped_for_terminal(broken).c_str());
-        }
-    } else {
-        std::fprintf(out, "%s: %s, but %s is expected\n", name, verdict_words(got),
-                     expected_words(judged).c_str());
+    for (const std::string& broken : judged.broken) {
+        std::fprintf(out, "  not as expected: %s\n", escaped_for_terminal(broken).c_str());
     }
     std::fprintf(out, "  %zu %s:", judged.results.size(),
                  judged.results.size() == 1 ? "test" : "tests");
@@ -157,7 +84,7 @@ void print_summary(std::FILE* out, const judged_solution& judged, const test_fol
     if (const int first = first_failure(judged); first >= 0) {
         const test_result& failed = judged.results[first];
         std::fprintf(out, "  first failing test: %s: %s\n", shown_name(tests.tests[first]).c_str(),
-                     escaped_for_terminal(verdict_text(failed)).c_str());
+                     escaped_for_terminal(result_words(failed)).c_str());
         if (failed.verdict == test_verdict::wrong_answer) {
             print_indented(out, failed.explanation, "    ");
         }
@@ -182,7 +109,7 @@ void print_summary(std::FILE* out, const judged_solution& judged, const test_fol
 }
 
 bool write_json(const std::string& path, const std::vector<judged_solution>& solutions,
-                const test_folder& tests, const run_limits& limits)
+                const test_folder& tests, const run_limits& limits, const std::string& more_fields)
 {
     std::string json = "{\"time_limit_seconds\": " + json_number(limits.cpu_seconds) +
                        ", \"memory_limit_mib\": " + std::to_string(limits.memory_mib) +
@@ -191,8 +118,8 @@ bool write_json(const std::string& path, const std::vector<judged_solution>& sol
                        ", \"isolation\": " + json_string(isolation_described()) +
                        ", \"measurement\": " + json_string(measurement_described()) +
                        ", \"memory_bounded\": " +
-                       json_string(memory_bounded_as_a_whole() ? "run" : "address_space") +
-                       ", \"solutions\": [";
+                       json_string(memory_bounded_as_a_whole() ? "run" : "address_space") + ", " +
+                       more_fields + "\"solutions\": [";
     for (std::size_t s = 0; s < solutions.size(); ++s) {
         const judged_solution& judged = solutions[s];
         const bool runs = !judged.program.command.empty();
@@ -241,6 +168,8 @@ bool write_json(const std::string& path, const std::vector<judged_solution>& sol
                     ", \"cpu_seconds\": " + json_number(result.cpu_seconds) +
                     ", \"wall_seconds\": " + json_number(result.wall_seconds) +
                     ", \"peak_memory_kib\": " + std::to_string(result.peak_kib) +
+                    ", \"cpu_spread_seconds\": " +
+                    json_number(i < judged.spreads.size() ? judged.spreads[i] : 0) +
                     ", \"stderr\": " + json_string(result.error_head) + "}";
         }
         json += judged.results.empty() ? "]}" : "\n  ]}";

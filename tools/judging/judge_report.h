@@ -16,8 +16,13 @@
 void print_summary(std::FILE* out, const judged_solution& judged, const test_folder& tests,
                    const run_limits& limits, bool verbose);
 
+// Each line of text after an indent; what a compiler or a solution wrote
+// may hold anything, and the terminal is shown no control byte of it.
+void print_indented(std::FILE* out, const std::string& text, const char* indent);
+
 // The whole judgement as one JSON object; false when it cannot be written.
+// more_fields: JSON fields of the time limit, each followed by ", ".
 bool write_json(const std::string& path, const std::vector<judged_solution>& solutions,
-                const test_folder& tests, const run_limits& limits);
+                const test_folder& tests, const run_limits& limits, const std::string& more_fields);
 // The set-up of the runs: the isolation and the measurement they had.
 void print_set_up(std::FILE* out);

@@ -8,6 +8,10 @@ void expect_of_folder(judged_solution& judged, bool from_submissions)
 {
     const std::string folder = fs::path(judged.program.path).parent_path().filename().string();
     judged.expects_something = true;
+    judged.time_limit_use = !from_submissions                 ? ""
+                            : folder == "accepted"            ? "lower"
+                            : folder == "time_limit_exceeded" ? "upper"
+                                                              : "";
     if (folder == "wrong_answer") {
         judged.expected = test_verdict::wrong_answer;
     } else if (folder == "time_limit_exceeded") {
@@ -28,6 +32,7 @@ void expect_by_rules(judged_solution& judged, const std::string& relative,
     judged.by_rules = true;
     judged.rules = rules_for(relative, submissions_yaml);
     judged.expects_something = !judged.rules.empty();
+    judged.time_limit_use = time_limit_use_of(judged.rules);
 }
 
 void check_rules(judged_solution& judged, const test_folder& tests, double time_limit)
@@ -63,4 +68,71 @@ bool as_expected(const judged_solution& judged)
     }
     const test_verdict got = overall_verdict(judged);
     return judged.expected ? got == *judged.expected : got == test_verdict::accepted;
+}
+
+std::string outcome_words(const judged_solution& judged)
+{
+    if (!judged.program.problem.empty()) {
+        return "cannot run: " + judged.program.problem;
+    }
+    if (judged.program.command.empty()) {
+        return "compile error, not what is expected";
+    }
+    const std::string got = verdict_words(overall_verdict(judged));
+    if (!judged.expects_something) {
+        // A folder no judge knows is never passed in silence.
+        return got + ", but nothing is expected of it: its folder is none the judges know" +
+               (judged.by_rules ? ", and no entry of submissions.yaml names it" : "");
+    }
+    if (as_expected(judged)) {
+        return got + ", as expected";
+    }
+    if (judged.by_rules) {
+        return got + ", not as expected";
+    }
+    return got + ", but " + (judged.expected ? verdict_words(*judged.expected) : "accepted") +
+           " is expected";
+}
+
+std::string result_words(const test_result& result)
+{
+    std::string text = verdict_words(result.verdict);
+    if (result.verdict == test_verdict::wrong_answer) {
+        text += ": " + result.detail + (result.brief.empty() ? "" : " " + result.brief);
+    } else if (result.verdict != test_verdict::accepted) {
+        text += " (" + result.detail + ")";
+    }
+    return text;
+}
+
+char verdict_letter(test_verdict verdict)
+{
+    switch (verdict) {
+    case test_verdict::accepted:
+        return 'A';
+    case test_verdict::wrong_answer:
+        return 'W';
+    case test_verdict::time_limit:
+        return 'T';
+    case test_verdict::run_time_error:
+        return 'R';
+    case test_verdict::output_limit:
+        return 'O';
+    case test_verdict::memory_limit:
+        break;
+    }
+    return 'M';
+}
+
+int slowest_accepted(const judged_solution& judged)
+{
+    int found = -1;
+    for (std::size_t i = 0; i < judged.results.size(); ++i) {
+        const test_result& result = judged.results[i];
+        if (result.verdict == test_verdict::accepted &&
+            (found < 0 || result.cpu_seconds > judged.results[found].cpu_seconds)) {
+            found = static_cast<int>(i);
+        }
+    }
+    return found;
 }

@@ -21,8 +21,13 @@ struct judged_solution {
     // these rules, not the first failing test.
     bool by_rules = false;
     std::vector<verdict_rule> rules;
-    std::vector<std::string> broken;   // the rules its results break, in words
-    std::vector<test_result> results;  // one a test, in the tests' order
+    std::vector<std::string> broken;    // the rules its results break, in words
+    std::vector<test_result> results;   // one a test, in the tests' order
+    std::vector<double> spreads;        // a test's slowest run less its fastest, in CPU s
+    std::vector<std::string> pictures;  // a wrong answer's drawing (SVG), else ""
+    // How its times bound the time limit: "lower" (an accepted one),
+    // "upper" (one that must run out of time), or "" (neither).
+    std::string time_limit_use;
 };
 
 // What the folder a solution stands in expects of it, as the judges hold
@@ -47,3 +52,15 @@ test_verdict overall_verdict(const judged_solution& judged);
 // Whether it got what is expected of it: never when it cannot run, nor
 // when nothing is expected of it (a folder no judge knows).
 bool as_expected(const judged_solution& judged);
+
+// What became of it, as a report's line says after its name: "accepted, as
+// expected", "wrong answer, but accepted is expected", "time limit, not as
+// expected", "compile error, not what is expected", "cannot run: ...".
+std::string outcome_words(const judged_solution& judged);
+// A test's verdict and what it says more: "wrong answer: ERROR: Wrong min
+// 1. ...", "time limit (CPU)", "run-time error (SIGSEGV)".
+std::string result_words(const test_result& result);
+// The verdict as one letter: A, W, T, R, O, M.
+char verdict_letter(test_verdict verdict);
+// The solution's slowest accepted test, or -1.
+int slowest_accepted(const judged_solution& judged);

@@ -5,33 +5,33 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "command_line.h"
+#include "html_report.h"
 #include "in_process_judging.h"
 #include "judge_report.h"
 #include "judged_solution.h"
+#include "junit_report.h"
 #include "process_group.h"
 #include "run_options.h"
 #include "sandbox.h"
+#include "setter_table.h"
 #include "shown_text.h"
+#include "solution_runs.h"
 #include "standard_streams.h"
 #include "submission_folder.h"
 #include "test_run.h"
 #include "test_set.h"
-#include "text_files.h"
+#include "time_limit_derivation.h"
+#include "time_limit_writing.h"
 
 namespace fs = std::filesystem;
 
@@ -65,8 +65,9 @@ const char* const USAGE =
     "counted, bounded and killed at its end, in a cgroup where one can be made.\n"
     "  --time-limit SEC    CPU seconds per test, of every process of the run\n"
     "                      (default: the package's own from .timelimit,\n"
-    "                      problem.yaml or task.yaml, else 1); the wall clock\n"
-    "                      allows three times that\n"
+    "                      problem.yaml or task.yaml, else 1); a run may go on to\n"
+    "                      time_limit_to_tle (1.5) times it, so that its margin is\n"
+    "                      known, and the wall clock allows three times it\n"
     "  --memory-limit MIB  memory per test: the whole run's where a memory cgroup\n"
     "                      bounds it, else each process's address space (default:\n"
     "                      the package's, else 256)\n"
@@ -81,8 +82,25 @@ const char* const USAGE =
     "      --tests GLOB    only the tests whose name matches GLOB (fnmatch: * and ?\n"
     "                      match / too); may be given again, for any of them\n"
     "  -v, --verbose       a row for every test\n"
+    "      --failing       the table of tests by solutions (shown with several\n"
+    "                      solutions) only where a solution failed\n"
     "      --json FILE     the same as JSON (FILE - for standard output, which then\n"
     "                      holds the JSON alone: the report goes to standard error)\n"
+    "      --html FILE     the table as one self-contained page, each failing cell\n"
+    "                      opening its explanation and drawing\n"
+    "      --junit FILE    JUnit XML: a testsuite per solution, a testcase per test\n"
+    "      --derive-time-limit\n"
+    "                      run the submissions with no time limit of their own (30 s\n"
+    "                      CPU, 60 s wall clock) and set it as the 2025-09 format\n"
+    "                      does: the slowest accepted test times ac_to_time_limit (2)\n"
+    "                      within it, it times time_limit_to_tle (1.5) within the\n"
+    "                      fastest time_limit_exceeded submission's slowest test, a\n"
+    "                      multiple of time_resolution (1 s); problem.yaml's limits\n"
+    "                      may set each\n"
+    "      --write-time-limit\n"
+    "                      the same, and write it where the package keeps it\n"
+    "      --runs K        run each test K times and keep the median (default 3\n"
+    "                      with --derive-time-limit, else 1)\n"
     "  -h, --help          this text\n"
     "      --version       the version\n"
     "Exit status: 0 every solution got what is expected of it, 1 one did not, 2 a\n"
@@ -93,6 +111,10 @@ constexpr int ALL_AS_EXPECTED = 0;
 constexpr int NOT_AS_EXPECTED = 1;
 constexpr int BROKEN_TEST = 3;
 constexpr long long OUTPUT_LIMIT_MIB = 64;
+// Deriving the time limit, a run has all this CPU time, and twice as long.
+constexpr double DERIVING_CPU_SECONDS = 30;
+constexpr double DERIVING_WALL_FACTOR = 2;
+constexpr unsigned DERIVING_RUNS = 3;
 
 struct options {
     double time_limit = 0;  // 0: the package's
@@ -100,22 +122,59 @@ struct options {
     answer_source source = answer_source::automatic;
     unsigned jobs = 0;
     bool verbose = false;
+    bool failing_only = false;
     const char* json = nullptr;
+    const char* html = nullptr;
+    const char* junit = nullptr;
+    bool derive_time_limit = false;
+    bool write_time_limit = false;
+    unsigned runs = 0;  // 0: as the mode has it
     isolation_choice isolation = isolation_choice::automatic;
     std::vector<std::string> tests;
     std::vector<std::string> test_patterns;  // --tests GLOB, each
     std::vector<std::string> solutions;
 };
 
+// --runs K, from 1 to 100.
+unsigned runs_given(const char* text)
+{
+    char* end = nullptr;
+    const long runs = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || runs < 1 || runs > 100) {
+        bad_argument("--runs must be a whole number from 1 to 100: ", text);
+    }
+    return static_cast<unsigned>(runs);
+}
+
 options parse_options(int argc, char** argv)
 {
-    enum : int { TIME_LIMIT = 0x200, MEMORY_LIMIT, IO, JSON, TESTS, SANDBOX, NO_SANDBOX };
+    enum : int {
+        TIME_LIMIT = 0x200,
+        MEMORY_LIMIT,
+        IO,
+        JSON,
+        HTML,
+        JUNIT,
+        FAILING,
+        DERIVE,
+        WRITE,
+        RUNS,
+        TESTS,
+        SANDBOX,
+        NO_SANDBOX
+    };
     const option long_options[] = {{"time-limit", required_argument, nullptr, TIME_LIMIT},
                                    {"memory-limit", required_argument, nullptr, MEMORY_LIMIT},
                                    {"io", required_argument, nullptr, IO},
                                    {"jobs", required_argument, nullptr, 'j'},
                                    {"verbose", no_argument, nullptr, 'v'},
                                    {"json", required_argument, nullptr, JSON},
+                                   {"html", required_argument, nullptr, HTML},
+                                   {"junit", required_argument, nullptr, JUNIT},
+                                   {"failing", no_argument, nullptr, FAILING},
+                                   {"derive-time-limit", no_argument, nullptr, DERIVE},
+                                   {"write-time-limit", no_argument, nullptr, WRITE},
+                                   {"runs", required_argument, nullptr, RUNS},
                                    {"sandbox", no_argument, nullptr, SANDBOX},
                                    {"no-sandbox", no_argument, nullptr, NO_SANDBOX},
                                    {"tests", required_argument, nullptr, TESTS},
@@ -148,6 +207,25 @@ options parse_options(int argc, char** argv)
             break;
         case JSON:
             chosen.json = optarg;
+            break;
+        case HTML:
+            chosen.html = optarg;
+            break;
+        case JUNIT:
+            chosen.junit = optarg;
+            break;
+        case FAILING:
+            chosen.failing_only = true;
+            break;
+        case WRITE:
+            chosen.write_time_limit = true;
+            chosen.derive_time_limit = true;
+            break;
+        case DERIVE:
+            chosen.derive_time_limit = true;
+            break;
+        case RUNS:
+            chosen.runs = runs_given(optarg);
             break;
         case SANDBOX:
             chosen.isolation = isolation_choice::sandbox;
@@ -196,25 +274,6 @@ std::vector<std::string> package_submissions(const std::string& folder)
     }
     std::sort(found.begin(), found.end());
     return found;
-}
-
-// A test's files as they were before any solution ran: a solution that
-// rewrites the test set changes nothing that is judged.
-struct test_copy {
-    std::string instance;
-    std::string answer;  // "" where the test has none
-    judging_flags flags;  // as the package's output validator takes them for it
-};
-
-std::vector<test_copy> copy_tests(const test_folder& tests)
-{
-    std::vector<test_copy> copies;
-    for (const judge_test& test : tests.tests) {
-        copies.push_back({whole_file(test.instance),
-                          test.answer.empty() ? "" : whole_file(test.answer),
-                          judging_flags{test.reject_trailing_output}});
-    }
-    return copies;
 }
 
 // A submission that is a folder: its sources built together, or why they
@@ -266,85 +325,6 @@ std::optional<broken_test> find_broken_test(const test_folder& tests,
     return std::nullopt;
 }
 
-// How far a solution's run has got, for the progress line: the count of
-// each verdict so far.
-struct progress_counts {
-    std::atomic<std::size_t> of[VERDICT_COUNT] = {};
-
-    std::size_t done() const
-    {
-        std::size_t total = 0;
-        for (const auto& count : of) {
-            total += count;
-        }
-        return total;
-    }
-};
-
-void show_progress(const judged_solution& judged, const progress_counts& counts, std::size_t total)
-{
-    std::fprintf(stderr, "\r\x1b[K%s: test %zu of %zu",
-                 escaped_for_terminal(judged.shown_name).c_str(),
-                 std::min(counts.done() + 1, total), total);
-    for (int verdict = 0; verdict < VERDICT_COUNT; ++verdict) {
-        if (counts.of[verdict] > 0) {
-            std::fprintf(stderr, ", %zu %s", counts.of[verdict].load(),
-                         verdict_words(static_cast<test_verdict>(verdict)));
-        }
-    }
-}
-
-// Runs the solution on every test, jobs at a time; the answers are judged
-// in a thread of their own while the next runs go on.
-void run_all(judged_solution& judged, const std::vector<test_copy>& tests,
-             const run_limits& limits, const options& chosen, const std::string& work)
-{
-    const std::size_t total = tests.size();
-    judged.results.assign(total, test_result{});
-    std::atomic<std::size_t> next{0};
-    progress_counts counts;
-
-    std::mutex queue_lock;
-    std::condition_variable queued;
-    std::deque<std::pair<std::size_t, finished_run>> to_judge;
-    std::thread judging([&] {
-        for (std::size_t judged_count = 0; judged_count < total; ++judged_count) {
-            std::unique_lock<std::mutex> hold(queue_lock);
-            queued.wait(hold, [&] { return !to_judge.empty(); });
-            auto [index, run] = std::move(to_judge.front());
-            to_judge.pop_front();
-            hold.unlock();
-            judged.results[index] = judge_run(run, tests[index].flags);
-            ++counts.of[static_cast<int>(judged.results[index].verdict)];
-        }
-    });
-    std::vector<std::thread> workers;
-    const unsigned jobs = std::min<unsigned>(chosen.jobs, static_cast<unsigned>(total));
-    for (unsigned j = 0; j < jobs; ++j) {
-        workers.emplace_back([&] {
-            for (std::size_t i; (i = next++) < total;) {
-                finished_run run =
-                    run_solution(judged.program, tests[i].instance, limits, chosen.source, work);
-                const std::lock_guard<std::mutex> hold(queue_lock);
-                to_judge.emplace_back(i, std::move(run));
-                queued.notify_one();
-            }
-        });
-    }
-    const bool terminal = isatty(2) != 0;
-    while (terminal && counts.done() < total) {
-        show_progress(judged, counts, total);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    for (std::thread& worker : workers) {
-        worker.join();
-    }
-    judging.join();
-    if (terminal) {
-        std::fputs("\r\x1b[K", stderr);
-    }
-}
-
 // A solution that the host cannot start (no interpreter, no sandbox for
 // it) says nothing of the solution: the setter's error, status 2.
 void end_if_host_lacks(const judged_solution& judged)
@@ -360,6 +340,54 @@ void end_if_host_lacks(const judged_solution& judged)
                      judged.program.path.c_str(), problem.c_str());
         remove_work_folder();
         std::exit(2);
+    }
+}
+
+// How each run is limited: deriving, by a generous CPU time and wall clock;
+// else stopped at time_limit_to_tle times the time limit, and judged at the
+// time limit, with the wall clock at three times the limit.
+run_plan plan_runs(const options& chosen, const run_limits& limits, const problem_package& package)
+{
+    run_plan plan;
+    plan.limits = limits;
+    plan.jobs = chosen.jobs;
+    plan.source = chosen.source;
+    plan.pictures = chosen.html != nullptr;
+    if (chosen.derive_time_limit) {
+        plan.limits.cpu_seconds = DERIVING_CPU_SECONDS;
+        plan.limits.wall_factor = DERIVING_WALL_FACTOR;
+        plan.time_limit = DERIVING_CPU_SECONDS;
+        plan.runs = chosen.runs > 0 ? chosen.runs : DERIVING_RUNS;
+    } else {
+        plan.time_limit = limits.cpu_seconds;
+        plan.limits.cpu_seconds = limits.cpu_seconds * package.time_limit_to_tle;
+        plan.limits.wall_factor = std::max(limits.wall_factor / package.time_limit_to_tle, 2.0);
+        plan.runs = chosen.runs > 0 ? chosen.runs : 1;
+    }
+    return plan;
+}
+
+// One solution's report as it was; several solutions' as the setter's
+// table (and each one's report too when verbose); then the time limit's
+// margins and the warnings.
+void print_report(std::FILE* report, const std::vector<judged_solution>& solutions,
+                  const test_folder& tests, const run_limits& limits, const time_facts& facts,
+                  const options& chosen)
+{
+    if (solutions.size() > 1 || chosen.failing_only) {
+        print_setter_table(report, solutions, tests, limits.cpu_seconds,
+                           {chosen.failing_only, colour_wanted(report)});
+    }
+    if (solutions.size() == 1 || chosen.verbose) {
+        for (const judged_solution& judged : solutions) {
+            print_summary(report, judged, tests, limits, chosen.verbose);
+        }
+    }
+    for (const std::string& line : time_limit_lines(facts, solutions, tests)) {
+        std::fprintf(report, "%s\n", escaped_for_terminal(line).c_str());
+    }
+    for (const std::string& warning : facts.warnings) {
+        std::fprintf(report, "warning: %s\n", escaped_for_terminal(warning).c_str());
     }
 }
 
@@ -385,14 +413,16 @@ int main(int argc, char** argv)
         bad_argument("no SOLUTION given, and TESTS has no submissions/: ",
                      escaped_for_terminal(chosen.tests[0]).c_str());
     }
+    const problem_package& package = tests.package;
     run_limits limits;
-    limits.cpu_seconds = chosen.time_limit > 0          ? chosen.time_limit
-                         : tests.package.time_limit > 0 ? tests.package.time_limit
-                                                        : 1;
-    limits.memory_mib = chosen.memory_limit > 0          ? chosen.memory_limit
-                        : tests.package.memory_limit > 0 ? tests.package.memory_limit
-                                                         : 256;
+    limits.cpu_seconds = chosen.time_limit > 0    ? chosen.time_limit
+                         : package.time_limit > 0 ? package.time_limit
+                                                  : 1;
+    limits.memory_mib = chosen.memory_limit > 0    ? chosen.memory_limit
+                        : package.memory_limit > 0 ? package.memory_limit
+                                                   : 256;
     limits.output_mib = OUTPUT_LIMIT_MIB;
+    const run_plan plan = plan_runs(chosen, limits, package);
     const std::string& work = work_folder("kav-judge");
     if (work.empty()) {
         std::fputs("kav-judge: cannot make a work folder in the temporary folder\n", stderr);
@@ -416,14 +446,9 @@ int main(int argc, char** argv)
         }
     };
 
-    // With the JSON on standard output, that is all it holds: the report
-    // goes to standard error.
-    std::FILE* const report =
-        chosen.json != nullptr && std::strcmp(chosen.json, "-") == 0 ? stderr : stdout;
     const yaml_node submissions_yaml =
         read_yaml_file((fs::path(tests.submissions) / "submissions.yaml").string());
     std::vector<judged_solution> solutions;
-    bool all_as_expected = true;
     for (const std::string& path : paths) {
         judged_solution judged;
         judged.program =
@@ -431,26 +456,79 @@ int main(int argc, char** argv)
         judged.shown_name =
             from_submissions ? fs::relative(path, tests.submissions).string() : path;
         const std::string in_submissions = path_in(path, tests.submissions);
-        if (tests.package.format_2025 && !in_submissions.empty()) {
+        if (package.format_2025 && !in_submissions.empty()) {
             expect_by_rules(judged, in_submissions, submissions_yaml);
         } else {
             expect_of_folder(judged, from_submissions);
         }
         if (!judged.program.command.empty()) {
-            run_all(judged, copies, limits, chosen, work);
+            run_all(judged, copies, plan, work);
+            judge_at_time_limit(judged, plan.time_limit);
         }
-        check_rules(judged, tests, limits.cpu_seconds);
         end_if_broken();
         end_if_host_lacks(judged);
-        print_summary(report, judged, tests, limits, chosen.verbose);
-        std::fflush(report);
-        all_as_expected = all_as_expected && as_expected(judged);
         solutions.push_back(std::move(judged));
     }
+
+    time_facts facts;
+    facts.package = &package;
+    facts.runs = plan.runs;
+    facts.hard_limit = plan.limits.cpu_seconds;
+    facts.time_limit = plan.time_limit;
+    facts.bounds = find_time_bounds(solutions, facts.hard_limit);
+    if (chosen.derive_time_limit) {
+        facts.derived = true;
+        facts.derivation = derive_time_limit(facts.bounds, package);
+        if (facts.derivation.found) {
+            facts.time_limit = facts.derivation.seconds;
+            for (judged_solution& judged : solutions) {
+                judge_at_time_limit(judged, facts.time_limit);
+            }
+        }
+    }
+    limits.cpu_seconds = facts.time_limit;
+    bool all_as_expected = !facts.derived || facts.derivation.found;
+    for (judged_solution& judged : solutions) {
+        check_rules(judged, tests, facts.time_limit);
+        all_as_expected = all_as_expected && as_expected(judged);
+    }
+    if (!facts.derived || facts.derivation.found) {
+        facts.warnings = time_limit_warnings(solutions, tests, facts);
+    }
+
+    // With the JSON on standard output, that is all it holds: the report
+    // goes to standard error.
+    std::FILE* const report =
+        chosen.json != nullptr && std::strcmp(chosen.json, "-") == 0 ? stderr : stdout;
+    print_report(report, solutions, tests, limits, facts, chosen);
+    if (chosen.write_time_limit && facts.derivation.found) {
+        const written_time_limit written = write_time_limit(package, facts.time_limit);
+        for (const std::string& file : written.files) {
+            std::fprintf(report, "time limit written to %s\n", escaped_for_terminal(file).c_str());
+        }
+        if (!written.problem.empty()) {
+            std::fprintf(stderr, "kav-judge: cannot write the time limit: %s\n",
+                         escaped_for_terminal(written.problem).c_str());
+            remove_work_folder();
+            return 2;
+        }
+    }
     print_set_up(report);
-    if (chosen.json != nullptr && !write_json(chosen.json, solutions, tests, limits)) {
+    std::fflush(report);
+    if (facts.derived && !facts.derivation.found) {
+        std::fprintf(stderr, "kav-judge: no time limit fits the submissions' times\n");
+    }
+    const std::string json_fields = time_limit_json(facts, solutions, tests);
+    const char* unwritable =
+        chosen.json != nullptr && !write_json(chosen.json, solutions, tests, limits, json_fields)
+            ? chosen.json
+        : chosen.html != nullptr && !write_html(chosen.html, solutions, tests, limits, facts)
+            ? chosen.html
+        : chosen.junit != nullptr && !write_junit(chosen.junit, solutions, tests) ? chosen.junit
+                                                                                  : nullptr;
+    if (unwritable != nullptr) {
         std::fprintf(stderr, "kav-judge: cannot write %s\n",
-                     escaped_for_terminal(chosen.json).c_str());
+                     escaped_for_terminal(unwritable).c_str());
         remove_work_folder();
         return 2;
     }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include "yaml_subset.h"
@@ -52,10 +53,14 @@ void read_limits(const fs::path& root, problem_package& package)
             package.time_limit = number_of(field_of(*limits, "time_limit"));
         }
         package.memory_limit = static_cast<long long>(number_of(field_of(*limits, "memory")));
-        if (const yaml_node* multipliers = field_of(*limits, "time_multipliers")) {
-            if (const double factor = number_of(field_of(*multipliers, "ac_to_time_limit"));
-                factor > 0) {
-                package.ac_to_time_limit = factor;
+        const yaml_node* multipliers = field_of(*limits, "time_multipliers");
+        for (auto [key, factor] : {std::pair{"ac_to_time_limit", &package.ac_to_time_limit},
+                                   std::pair{"time_limit_to_tle", &package.time_limit_to_tle},
+                                   std::pair{"time_resolution", &package.time_resolution}}) {
+            const yaml_node* given = multipliers != nullptr ? field_of(*multipliers, key) : nullptr;
+            if (const double value = number_of(given != nullptr ? given : field_of(*limits, key));
+                value > 0) {
+                *factor = value;
             }
         }
     }

@@ -13,8 +13,15 @@ struct problem_package {
     bool format_2025 = false;    // problem.yaml names a problem_format_version (2025-09)
     // The legacy format's validator_flags, for every test.
     bool reject_trailing_output = false;
-    // problem.yaml's limits: time_multipliers: ac_to_time_limit (2025-09).
+    // How the time limit is set from the submissions' times (problem.yaml's
+    // limits, or its time_multipliers): the slowest accepted run times
+    // ac_to_time_limit within it, the limit times time_limit_to_tle within
+    // the fastest time_limit_exceeded submission, a multiple of
+    // time_resolution. Every run may go on to the limit times
+    // time_limit_to_tle, so that its margin is known.
     double ac_to_time_limit = 2;
+    double time_limit_to_tle = 1.5;
+    double time_resolution = 1;
 };
 
 // The package path lies in, or one whose root is "".

@@ -1,0 +1,471 @@
+// kav-judge as a setter runs it on several solutions: the table, its page,
+// its JUnit file, and the time limit derived from the submissions' times.
+// The solutions that take time burn CPU time by the CPU clock, which load
+// does not change.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "expect_verdict.h"
+#include "judge_fixtures.h"
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool holds(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// A C solution for tests of N 5, 8 and 3: what it does on N 5 and 8 (the
+// right answer where it is ""), and the CPU seconds it burns first on the
+// test of N burn_on.
+std::string c_solution(const std::string& on_5, const std::string& on_8, double burn = 0,
+                       int burn_on = 8)
+{
+    return "#include <stdio.h>\n#include <time.h>\nint main(void) {\n"
+           "    int n, m;\n    if (scanf(\"%d %d\", &n, &m) != 2) return 2;\n"
+           "    if (n == " +
+           std::to_string(burn_on) + ") while (clock() < " + std::to_string(burn) +
+           " * CLOCKS_PER_SEC) {}\n    " +
+           (on_5.empty() ? "if (n == 5) puts(\"1 4\");" : "if (n == 5) { " + on_5 + " }") +
+           "\n    " +
+           (on_8.empty() ? "if (n == 8) puts(\"2 4 8\");" : "if (n == 8) { " + on_8 + " }") +
+           "\n    if (n == 3) puts(\"0\");\n    return 0;\n}\n";
+}
+
+// Every CPU time shown as #.##: the tests compare what does not depend on
+// the machine.
+std::string times_masked(const std::string& report)
+{
+    return std::regex_replace(report, std::regex("[0-9]+\\.[0-9][0-9]"), "#.##");
+}
+
+// The small set with a third test, N = 3, that every solution passes.
+struct three_tests {
+    small_set set;
+    three_tests()
+    {
+        set.folder.write("tests/3.in", "3 0\n");
+        set.folder.write("tests/3.ans", "0\n");
+        set.folder.write("right.c", c_solution("", "", 0.1));
+        set.folder.write("wrong.c", c_solution("puts(\"1 2\");", "", 0.1));
+        set.folder.write("crash.c", c_solution("", "return 1;", 0.1, 5));
+    }
+    program_result judge(std::vector<std::string> args,
+                         const std::vector<std::string>& environment = {}) const
+    {
+        args.insert(args.end(), {"tests", "right.c", "wrong.c", "crash.c"});
+        run_options options;
+        options.environment = environment;
+        return run_program(KAV_JUDGE, args, set.folder.path(), options);
+    }
+};
+
+const std::string TABLE_FOOT =
+    "A accepted, W wrong answer, T time limit, R run-time error, O output limit, M memory limit; "
+    "CPU seconds of # s; * the slowest accepted test\n"
+    "1 right.c: accepted, as expected\n"
+    "2 wrong.c: wrong answer, but accepted is expected\n"
+    "3 crash.c: run-time error, but accepted is expected\n";
+
+struct table_case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string report;
+};
+
+const table_case TABLES[] = {
+    {"every_test",
+     {},
+     "test  1         2         3\n"
+     "1     A #.##    W #.##    A #.##*\n"
+     "2     A #.##*   A #.##*   R #.##\n"
+     "3     A #.##    A #.##    A #.##\n" +
+         TABLE_FOOT},
+    {"failing_only",
+     {"--failing"},
+     "test  1         2         3\n"
+     "1     A #.##    W #.##    A #.##*\n"
+     "2     A #.##*   A #.##*   R #.##\n" +
+         TABLE_FOOT},
+};
+
+void PrintTo(const table_case& c, std::ostream* os) { *os << c.name; }
+
+class setter_table : public testing::TestWithParam<table_case> {};
+
+// A row per test, a column per solution, the slowest accepted test of each
+// marked, a row per solution after them; no colour off a terminal.
+TEST_P(setter_table, shows_each_test_by_each_solution)
+{
+    const table_case& c = GetParam();
+    const three_tests three;
+    const program_result judged = three.judge(c.options);
+    EXPECT_EQ(judged.status, 1) << judged.err;
+    EXPECT_EQ(std::regex_replace(times_masked(without_set_up(judged.out)),
+                                 std::regex("of [0-9.]+ s;"), "of # s;"),
+              c.report);
+    EXPECT_EQ(judged.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(tables, setter_table, testing::ValuesIn(TABLES), case_name<table_case>);
+
+#ifdef KAV_SCRIPT
+// On a terminal each letter has its colour, unless NO_COLOR is set.
+TEST(setter_table_on_a_terminal, is_coloured_unless_no_color)
+{
+    const three_tests three;
+    const std::string command = std::string(KAV_JUDGE) + " tests right.c wrong.c crash.c";
+    for (const bool no_colour : {false, true}) {
+        run_options options;
+        options.environment = {no_colour ? "NO_COLOR=1" : "NO_COLOR="};
+        const program_result shown = run_program(KAV_SCRIPT, {"-qec", command, "/dev/null"},
+                                                 three.set.folder.path(), options);
+        EXPECT_EQ(holds(shown.out, "\x1b[31mW "), !no_colour) << shown.out;
+        EXPECT_EQ(holds(shown.out, "\x1b[1m\x1b[32mA "), !no_colour) << shown.out;
+        EXPECT_EQ(holds(shown.out, "\x1b[35mR "), !no_colour) << shown.out;
+        EXPECT_TRUE(holds(shown.out, "2 wrong.c: ")) << shown.out;
+    }
+}
+#endif
+
+// The page holds the table, each failing cell's explanation and drawing,
+// the limits and the set-up, and nothing that it would fetch.
+TEST(setter_page, is_one_self_contained_file)
+{
+    const three_tests three;
+    const program_result judged = three.judge({"--html", "page.html"});
+    EXPECT_EQ(judged.status, 1) << judged.err;
+    const std::string page = read_file(three.set.folder.file("page.html"));
+    for (const char* part :
+         {"<!DOCTYPE html>", "<style>", "<th class=\"solution\">2 wrong.c</th>",
+          "<td class=\"cell W\"><details><summary>W ",
+          "<p>wrong answer: ERROR: Too long step number 1! (0 -&gt; 2, length 2; 2 is marked)",
+          "<svg xmlns=\"http://www.w3.org/2000/svg\"", "class=\"failing-step\"",
+          "<td class=\"cell R\"><details><summary>R ", "run-time error (exit status 1)",
+          "Time limit 1 s of CPU time, each run stopped at 1.5 s; memory 256 MiB",
+          "<p class=\"set-up\">Runs: "}) {
+        EXPECT_TRUE(holds(page, part)) << part;
+    }
+    for (const char* fetched : {"<script", "src=", "href=", "@import", "url("}) {
+        EXPECT_FALSE(holds(page, fetched)) << fetched;
+    }
+}
+
+// Where Chromium is installed, the page as a browser shows it: a
+// screenshot that is neither missing nor blank.
+TEST(setter_page, shows_in_a_browser)
+{
+    const char* chromium = "/usr/bin/chromium";
+    if (access(chromium, X_OK) != 0) {
+        GTEST_SKIP() << "chromium is not installed (apt-get install chromium)";
+    }
+    const three_tests three;
+    ASSERT_EQ(three.judge({"--html", "page.html"}).status, 1);
+    const temp_folder profile;
+    std::vector<std::string> args = {"--headless",
+                                     "--disable-gpu",
+                                     "--disable-quic",
+                                     "--no-first-run",
+                                     "--disable-background-networking",
+                                     "--disable-component-update",
+                                     "--disable-sync",
+                                     "--user-data-dir=" + profile.path(),
+                                     "--screenshot=" + three.set.folder.file("page.png"),
+                                     "--window-size=1200,900",
+                                     "file://" + three.set.folder.file("page.html")};
+    if (geteuid() == 0) {
+        args.insert(args.begin(), "--no-sandbox");
+    }
+    run_options options;
+    options.time_limit_seconds = 120;
+    const program_result shot = run_program(chromium, args, three.set.folder.path(), options);
+    ASSERT_EQ(shot.status, 0) << shot.err;
+    const std::string png = read_file(three.set.folder.file("page.png"));
+    ASSERT_GT(png.size(), 24U);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    // IHDR: the width and height asked for.
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x04\xb0\0\0\x03\x84", 8));
+    // A blank page of that size compresses to some 5 KB; the table to far more.
+    EXPECT_GT(png.size(), 20000U) << png.size();
+}
+
+// JUnit XML: a testsuite per solution, a testcase per test, each failure
+// with kav-check's line; names that need escaping stay well-formed.
+TEST(setter_junit, is_well_formed_and_complete)
+{
+    const temp_folder folder;
+    fs::create_directories(folder.file("tests"));
+    folder.write("tests/a&b<c>\"d'\x1b.in", "5 1\n2\n");
+    folder.write("tests/e\xc3\xa9.in", "8 0\n");
+    folder.write("wrong.py", "print('1 2')\n");
+    folder.write("broken.cpp", "int main() { return x; }\n");
+    const program_result judged = run_program(
+        KAV_JUDGE, {"--junit", "report.xml", "tests", "wrong.py", "broken.cpp"}, folder.path());
+    EXPECT_EQ(judged.status, 1) << judged.err;
+    const std::string xml = read_file(folder.file("report.xml"));
+    EXPECT_TRUE(holds(xml, "<testcase name=\"a&amp;b&lt;c&gt;&quot;d&#39;\\x1b\" "
+                           "classname=\"wrong.py\""))
+        << xml;
+    EXPECT_TRUE(holds(xml, "<failure type=\"wrong_answer\" message=\"wrong answer: ERROR: Too "
+                           "long step number 1! (0 -&gt; 2, length 2; 2 is marked)"))
+        << xml;
+    if (run_program("/bin/sh", {"-c", "command -v python3"}, folder.path()).status != 0) {
+        GTEST_SKIP() << "python3 is not installed: the XML is not parsed";
+    }
+    folder.write("count.py",
+                 "import xml.etree.ElementTree as ET\n"
+                 "root = ET.parse('report.xml').getroot()\n"
+                 "for suite in root:\n"
+                 "    cases = suite.findall('testcase')\n"
+                 "    print(suite.get('name'), suite.get('tests'), suite.get('failures'),\n"
+                 "          suite.get('errors'), len(cases),\n"
+                 "          [c.get('name') for c in cases if c.find('failure') is not None],\n"
+                 "          [c.find('error') is not None for c in cases])\n");
+    const program_result parsed = run_program("/bin/sh", {"-c", "python3 count.py"}, folder.path());
+    EXPECT_EQ(parsed.status, 0) << parsed.err;
+    EXPECT_EQ(parsed.out, "wrong.py 2 2 0 2 ['a&b<c>\"d\\'\\\\x1b', 'eé'] [False, False]\n"
+                          "broken.cpp 1 0 1 1 [] [True]\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A 2025-09 package of two tests (N 5 and 8) whose submissions burn CPU
+// time on N = 8.
+struct timed_package {
+    temp_folder folder;
+    explicit timed_package(const std::string& limits)
+    {
+        fs::create_directories(folder.file("pkg/data/sample"));
+        fs::create_directories(folder.file("pkg/data/secret"));
+        folder.write("pkg/problem.yaml",
+                     "problem_format_version: 2025-09\nname: Kav\nlimits:\n" + limits);
+        folder.write("pkg/data/sample/1.in", "5 1\n2\n");
+        folder.write("pkg/data/sample/1.ans", "1\n3\n");
+        folder.write("pkg/data/secret/2.in", "8 0\n");
+        folder.write("pkg/data/secret/2.ans", "2\n4\n8\n");
+    }
+    void submit(const std::string& relative, double burn) const
+    {
+        fs::create_directories(fs::path(folder.file("pkg/submissions/" + relative)).parent_path());
+        folder.write("pkg/submissions/" + relative, c_solution("", "", burn));
+    }
+};
+
+struct derivation_case {
+    const char* name;
+    std::string limits;  // problem.yaml's
+    std::vector<std::pair<std::string, double>> submissions;
+    std::string submissions_yaml;
+    int status;
+    std::string first_line;
+    std::string last_line;  // how it was reached
+};
+
+const std::string WITHIN = "  time_limit: 9.0\n";
+// clang-format off
+const derivation_case DERIVATIONS[] = {
+    {"both_bounds", WITHIN, {{"accepted/fast.c", 0.3}, {"time_limit_exceeded/slow.c", 2}}, "", 0,
+     "time limit: 1 s", "  the smallest multiple of 1 s from #.## s (slowest accepted times 2) to #.## s (fastest time limit exceeded divided by 1.5)"},
+    {"a_finer_resolution", WITHIN + "  time_resolution: 0.25\n", {{"accepted/fast.c", 0.3}, {"time_limit_exceeded/slow.c", 2}}, "", 0,
+     "time limit: 0.75 s", "  the smallest multiple of #.## s from #.## s (slowest accepted times 2) to #.## s (fastest time limit exceeded divided by 1.5)"},
+    {"no_upper_bound", WITHIN + "  time_multipliers:\n    ac_to_time_limit: 4\n", {{"accepted/fast.c", 0.3}}, "", 0,
+     "time limit: 2 s", "  the smallest multiple of 1 s from #.## s (slowest accepted times 4) up"},
+    {"none_fits", WITHIN, {{"accepted/fast.c", 0.3}, {"time_limit_exceeded/slow.c", 1.2}}, "", 1,
+     "time limit: none fits", "  no multiple of 1 s from #.## s (slowest accepted times 2) to #.## s (fastest time limit exceeded divided by 1.5)"},
+    {"left_out_by_submissions_yaml", WITHIN, {{"accepted/fast.c", 0.3}, {"accepted/slow.c", 0.7}},
+     "accepted/slow.c:\n  use_for_time_limit: false\n", 0,
+     "time limit: 1 s", "  the smallest multiple of 1 s from #.## s (slowest accepted times 2) up"},
+};
+// clang-format on
+
+void PrintTo(const derivation_case& c, std::ostream* os) { *os << c.name; }
+
+class time_limit_derivation : public testing::TestWithParam<derivation_case> {};
+
+// The smallest multiple of the resolution that both bounds allow, the
+// submissions judged at it, and the line that says how it was reached.
+TEST_P(time_limit_derivation, binds_the_slowest_accepted_and_the_fastest_too_slow)
+{
+    const derivation_case& c = GetParam();
+    const timed_package package(c.limits);
+    for (const auto& [submission, burn] : c.submissions) {
+        package.submit(submission, burn);
+    }
+    if (!c.submissions_yaml.empty()) {
+        package.folder.write("pkg/submissions/submissions.yaml", c.submissions_yaml);
+    }
+    const program_result derived = run_program(
+        KAV_JUDGE, {"--derive-time-limit", "--runs", "1", "pkg"}, package.folder.path());
+    EXPECT_EQ(derived.status, c.status) << derived.out << derived.err;
+    const std::size_t first = derived.out.find("\ntime limit: ");
+    ASSERT_NE(first, std::string::npos) << derived.out;
+    EXPECT_EQ(derived.out.substr(first + 1, c.first_line.size() + 1), c.first_line + "\n");
+    const std::string report = times_masked(without_set_up(derived.out));
+    const std::string lines = report.substr(report.find("\ntime limit: ") + 1);
+    EXPECT_EQ(lines.substr(lines.rfind('\n', lines.size() - 2) + 1), c.last_line + "\n") << lines;
+    EXPECT_TRUE(holds(lines, "\n  slowest accepted: accepted/fast.c on data/secret/2, #.## s"))
+        << lines;
+    EXPECT_EQ(holds(derived.err, "kav-judge: no time limit fits"), c.status != 0) << derived.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(derivations, time_limit_derivation, testing::ValuesIn(DERIVATIONS),
+                         case_name<derivation_case>);
+
+// --write-time-limit writes it where the layout keeps it, as kav-package
+// writes it, every other line as it was; a test set in no package has no
+// place for it.
+TEST(time_limit_writing, where_each_layout_keeps_it)
+{
+#ifndef KAV_PACKAGE
+    GTEST_SKIP() << "kav-package is not built";
+#else
+    struct layout_case {
+        const char* layout;
+        const char* file;
+        std::string before, after;
+        const char* tests;  // a few of them
+    };
+    const layout_case layouts[] = {
+        {"kattis-2025", "problem.yaml", "  time_limit: 5.0\n", "  time_limit: 2.0\n", "*/01_*"},
+        {"kattis", ".timelimit", "5\n", "2\n", "*/01_*"},
+        {"cms", "task.yaml", "time_limit: 5.0\n", "time_limit: 2.0\n", "input[01]"},
+    };
+    for (const layout_case& c : layouts) {
+        SCOPED_TRACE(c.layout);
+        const temp_folder folder;
+        ASSERT_EQ(run_program(KAV_PACKAGE, {"--layout", c.layout, "--time-limit", "5", "pkg"},
+                              folder.path())
+                      .status,
+                  0);
+        fs::remove_all(folder.file("pkg/submissions"));
+        fs::create_directories(folder.file("pkg/submissions/accepted"));
+        // Accepted everywhere: the right answer by the shortest route.
+        fs::copy_file(std::string(KAV_SOURCE_DIR) + "/package/submissions/accepted/kav.cpp",
+                      folder.file("pkg/submissions/accepted/kav.cpp"));
+        // The slowest, which sets the limit: what it answers does not matter here.
+        folder.write("pkg/submissions/accepted/burns.c",
+                     "#include <stdio.h>\n#include <time.h>\nint main(void) { while (clock() < "
+                     "0.6 * CLOCKS_PER_SEC) {} return 1; }\n");
+        const std::string file = folder.file(std::string("pkg/") + c.file);
+        const std::string before = read_file(file);
+        ASSERT_TRUE(holds(before, c.before)) << before;
+        const program_result written =
+            run_program(KAV_JUDGE, {"--write-time-limit", "--runs", "1", "--tests", c.tests, "pkg"},
+                        folder.path());
+        EXPECT_TRUE(holds(written.out, "\ntime limit: 2 s\n")) << written.out;
+        EXPECT_TRUE(holds(written.out, "\ntime limit written to pkg/" + std::string(c.file) + "\n"))
+            << written.out;
+        std::string expected = before;
+        expected.replace(expected.find(c.before), c.before.size(), c.after);
+        EXPECT_EQ(read_file(file), expected);
+    }
+    const small_set set;
+    const program_result nowhere =
+        run_program(KAV_JUDGE, {"--write-time-limit", "tests", "x.c"}, set.folder.path());
+    EXPECT_EQ(nowhere.status, 2);
+    EXPECT_TRUE(holds(nowhere.err, "kav-judge: cannot write the time limit: the tests lie in no "
+                                   "package"))
+        << nowhere.err;
+#endif
+}
+
+#ifdef KAV_PACKAGE
+// The package's own submissions give the time limit that kav-package
+// writes: its accepted one far within it, its slow one far beyond.
+TEST(time_limit_derivation_of_the_package, is_the_one_kav_package_writes)
+{
+    const temp_folder folder;
+    ASSERT_EQ(run_program(KAV_PACKAGE, {"--layout", "kattis-2025", "pkg"}, folder.path()).status,
+              0);
+    ASSERT_TRUE(holds(read_file(folder.file("pkg/problem.yaml")), "\n  time_limit: 1.0\n"));
+    run_options options;
+    options.time_limit_seconds = 300;
+    const program_result derived = run_program(
+        KAV_JUDGE, {"--derive-time-limit", "--runs", "1", "pkg"}, folder.path(), options);
+    EXPECT_EQ(derived.status, 0) << derived.out << derived.err;
+    EXPECT_TRUE(holds(derived.out, "\ntime limit: 1 s\n")) << derived.out;
+    EXPECT_TRUE(holds(derived.out, "\n  fastest time limit exceeded: "
+                                   "time_limit_exceeded/tries_every_earlier_position.cpp on "))
+        << derived.out;
+}
+#endif
+
+struct sensitivity_case {
+    const char* name;
+    std::string submission;
+    double burn;
+    std::string outcome;  // its report's first line
+    std::string warning;  // "" for none
+};
+
+// clang-format off
+const sensitivity_case SENSITIVITIES[] = {
+    {"accepted_within_the_margin", "accepted/fast.c", 0.1, "accepted/fast.c: accepted, as expected\n", ""},
+    {"accepted_near_the_limit", "accepted/near.c", 0.7,
+     "accepted/near.c: accepted, not as expected\n",
+     "warning: accepted/near.c is sensitive to the time limit: data/secret/2 took #.## s, above 1 s / 2 = #.## s\n"},
+    {"too_slow_near_the_limit", "time_limit_exceeded/near.c", 1.2,
+     "time_limit_exceeded/near.c: time limit, as expected\n",
+     "warning: time_limit_exceeded/near.c is sensitive to the time limit: data/secret/2 took #.## s, below 1 s * 1.5 = #.## s\n"},
+    {"too_slow_beyond_the_hard_limit", "time_limit_exceeded/far.c", 20,
+     "time_limit_exceeded/far.c: time limit, as expected\n", ""},
+};
+// clang-format on
+
+void PrintTo(const sensitivity_case& c, std::ostream* os) { *os << c.name; }
+
+class time_limit_sensitivity : public testing::TestWithParam<sensitivity_case> {};
+
+// Each run goes on to 1.5 times the limit and is judged at the limit: a
+// submission too close to it either way is named with its numbers.
+TEST_P(time_limit_sensitivity, is_warned_of)
+{
+    const sensitivity_case& c = GetParam();
+    const timed_package package("  time_limit: 1\n");
+    package.submit(c.submission, c.burn);
+    const program_result judged = run_program(KAV_JUDGE, {"pkg"}, package.folder.path());
+    const std::string report = times_masked(without_set_up(judged.out));
+    EXPECT_EQ(report.substr(0, c.outcome.size()), c.outcome) << judged.out;
+    EXPECT_EQ(holds(report, "\nwarning: "), !c.warning.empty()) << judged.out;
+    if (!c.warning.empty()) {
+        EXPECT_EQ(report.substr(report.size() - c.warning.size()), c.warning) << judged.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(sensitivities, time_limit_sensitivity, testing::ValuesIn(SENSITIVITIES),
+                         case_name<sensitivity_case>);
+
+// --runs K runs each test K times, keeps the median and shows the spread;
+// a run that ran out of time is not run again.
+TEST(repeated_runs, each_test_runs_k_times_but_a_time_limit_once)
+{
+    const small_set set;
+    set.folder.write("counts.sh", "#!/bin/sh\nread n m\necho $n >> " + set.folder.file("runs") +
+                                      "\nif [ \"$n\" = 5 ]; then echo 1 4; else while :; do :; "
+                                      "done; fi\n");
+    fs::permissions(set.folder.file("counts.sh"), fs::perms::owner_all);
+    const program_result judged = run_program(
+        KAV_JUDGE,
+        {"--no-sandbox", "--runs", "3", "--time-limit", "0.2", "--json", "-", "tests", "counts.sh"},
+        set.folder.path());
+    EXPECT_EQ(judged.status, 1) << judged.err;
+    std::string runs = read_file(set.folder.file("runs"));
+    std::sort(runs.begin(), runs.end());
+    EXPECT_EQ(runs, "\n\n\n\n5558");
+    EXPECT_TRUE(holds(judged.out, "\"runs_per_test\": 3, ")) << judged.out;
+    EXPECT_TRUE(holds(judged.out, "\"cpu_spread_seconds\": ")) << judged.out;
+    EXPECT_EQ(
+        run_program(KAV_JUDGE, {"--runs", "0", "tests", "counts.sh"}, set.folder.path()).status, 2);
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+// kav-judge's page: the setter's table as one self-contained HTML file
+// (inline CSS, no script, nothing fetched), each failing cell opening its
+// explanation and drawing, with the limits, the time margins and the runs'
+// set-up.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "judged_solution.h"
+#include "test_run.h"
+#include "test_set.h"
+#include "time_limit_derivation.h"
+
+// False when the file cannot be written.
+bool write_html(const std::string& path, const std::vector<judged_solution>& solutions,
+                const test_folder& tests, const run_limits& limits, const time_facts& facts);

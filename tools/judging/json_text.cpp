@@ -1,0 +1,39 @@
+#include "json_text.h"
+
+#include <cstdio>
+
+#include "utf8_text.h"
+
+std::string json_string(const std::string& text)
+{
+    std::string out = "\"";
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.c_str());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        const auto byte = static_cast<unsigned char>(c);
+        const std::size_t sequence = byte >= 0x80 ? utf8_sequence_at(bytes + at) : 1;
+        if (sequence > 1) {
+            out.append(text, at, sequence);
+            at += sequence - 1;
+        } else if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (byte < 0x20 || byte >= 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string json_number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return text;
+}
