@@ -73,7 +73,7 @@ const hostile_case HOSTILE[] = {
      {"--io", "files"}, 1, "wrong answer: ERROR: Missing output file!"},
     {"fills_the_disk", "fills.sh",
      "#!/bin/sh\nfor f in 1 2 3; do head -c 31457280 /dev/zero > big$f; done\n" "@RIGHT_SH@",
-     {}, 1, "output limit"},
+     {"--time-limit", "5"}, 1, "output limit"},
     // In the sandbox its parent is the sandbox's pid 1, which no process of
     // the run can signal.
     {"kills_its_parent", "kills.sh", "#!/bin/sh\nkill -KILL $PPID\nsleep 1\n",
