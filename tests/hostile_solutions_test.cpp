@@ -270,10 +270,21 @@ TEST(hostile_solutions, killing_kav_judge_ends_its_runs)
         }
         ASSERT_GT(child, 0);
         // Compiled and running: two processes of the run for each test.
-        for (int waited = 0; waited < 20000 && processes_naming(temporary.path()).size() < 4; ++waited) {
+        const auto running = [&] {
+            std::size_t count = 0;
+            for (const int pid : processes_running("/waits")) {
+                count += read_file("/proc/" + std::to_string(pid) + "/cmdline")
+                                     .find(temporary.path()) !=
+                                 std::string::npos
+                             ? 1
+                             : 0;
+            }
+            return count;
+        };
+        for (int waited = 0; waited < 20000 && running() < 4; ++waited) {
             usleep(1000);
         }
-        ASSERT_GE(processes_naming(temporary.path()).size(), 4U);
+        ASSERT_GE(running(), 4U);
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -57,6 +57,27 @@ std::vector<int> processes_naming(const std::string& text)
     return found;
 }
 
+std::vector<int> processes_running(const std::string& ending)
+{
+    std::vector<int> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const std::string command = read_file(entry.path().string() + "/cmdline");
+        const std::string program = command.substr(0, command.find('\0'));
+        const int pid = std::stoi(name);
+        if (program.size() >= ending.size() &&
+            program.compare(program.size() - ending.size(), ending.size(), ending) == 0 &&
+            alive(pid)) {
+            found.push_back(pid);
+        }
+    }
+    return found;
+}
+
 std::vector<std::string> cgroups_left()
 {
     std::vector<std::string> left;

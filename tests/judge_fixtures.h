@@ -28,6 +28,8 @@ std::vector<std::string> left_in(const std::string& folder);
 bool alive(int pid);
 // The live processes whose command line holds text.
 std::vector<int> processes_naming(const std::string& text);
+// The live processes that run a program whose path ends with ending.
+std::vector<int> processes_running(const std::string& ending);
 // The cgroups that kav-judge or kav-stress left behind: those of programs
 // that are gone.
 std::vector<std::string> cgroups_left();

@@ -109,6 +109,7 @@ std::vector<test_copy> copy_tests(const test_folder& tests)
         copies.push_back({whole_file(test.instance),
                           test.answer.empty() ? "" : whole_file(test.answer),
                           judging_flags{test.reject_trailing_output}});
+        copies.back().memory = test_in_memory(copies.back().instance);
     }
     return copies;
 }
@@ -169,8 +170,9 @@ void run_all(judged_solution& judged, const std::vector<test_copy>& tests, const
         workers.emplace_back([&] {
             for (std::size_t i; (i = next++) < total;) {
                 for (unsigned run = 0; run < plan.runs; ++run) {
-                    finished_run finished = run_solution(judged.program, tests[i].instance,
-                                                         plan.limits, plan.source, work);
+                    finished_run finished =
+                        run_solution(judged.program, tests[i].instance, plan.limits, plan.source,
+                                     work, false, tests[i].memory);
                     // What ran out of time would only do so again.
                     const bool last = run + 1 == plan.runs ||
                                       finished.result.cpu_seconds > plan.time_limit ||

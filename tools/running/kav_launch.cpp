@@ -86,18 +86,16 @@ void set_limit(int resource, rlim_t value)
     setrlimit(resource, &limit);
 }
 
+// Why the last child could not exec; the child sets it in the memory it
+// borrows from this process (vfork).
+volatile int exec_failure = 0;
+
 // In the child: the run's streams, folder, signals and limits. Returns only
-// when it cannot start.
-void become(const launch_request& request, const int streams[3], char* const* argv,
-            pid_t launcher, int go)
+// when it cannot start. It calls nothing but the system: it runs in this
+// process's memory until it execs.
+void become(const launch_request& request, const int streams[3], char* const* argv)
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    // Not before the runner knows the run started: a solution that kills
-    // this launcher at once is the run's doing, not a launcher that failed.
-    char ready = 0;
-    if (read(go, &ready, 1) != 1 || getppid() != launcher) {
-        _exit(127);
-    }
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -138,6 +136,23 @@ void become(const launch_request& request, const int streams[3], char* const* ar
     }
     close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     execvp(argv[0], argv);
+}
+
+// vfork: the child borrows this process's memory until it execs, so that a
+// run costs no copy of the page tables nor the copy-on-write faults after
+// them. A function of its own, so that nothing of the caller's lives in a
+// register the child could change.
+[[gnu::noinline]] pid_t start_child(const launch_request& request, const int streams[3],
+                                    char* const* argv)
+{
+    exec_failure = 0;
+    const pid_t child = vfork();
+    if (child == 0) {
+        become(request, streams, argv);
+        exec_failure = errno != 0 ? errno : ENOEXEC;
+        _exit(127);
+    }
+    return child;
 }
 
 // This process's children, as the kernel lists them; -1 when it cannot.
@@ -239,11 +254,20 @@ void clean_private_files()
     }
 }
 
+// Gives the folder back its mode, where a run changed it.
+void keep_mode(int folder, mode_t mode)
+{
+    struct stat info {};
+    if (fstat(folder, &info) != 0 || (info.st_mode & 07777) != mode) {
+        fchmod(folder, mode);
+    }
+}
+
 // The folder as a run finds it: empty, and this program's to use.
 long long empty_run_folder()
 {
-    fchmod(above_folder, above_folder_mode);
-    fchmod(run_folder, run_folder_mode);
+    keep_mode(above_folder, above_folder_mode);
+    keep_mode(run_folder, run_folder_mode);
     return remove_contents(run_folder);
 }
 
@@ -373,29 +397,10 @@ bool serve(const launch_request& request, const int passed[3])
     const long long test_bytes = size_of(test);
     close(test);
     const int streams[3] = {input, passed[1], passed[2]};
-    int failed[2] = {-1, -1};
-    int go[2] = {-1, -1};
-    const bool ready = count > 0 && input >= 0 && pipe2(failed, O_CLOEXEC) == 0 &&
-                       pipe2(go, O_CLOEXEC) == 0;
-    const pid_t launcher = getpid();
-    const pid_t child = ready ? fork() : -1;
-    if (child == 0) {
-        close(failed[0]);
-        close(go[1]);
-        become(request, streams, argv, launcher, go[0]);
-        const int error = errno;
-        (void)!write(failed[1], &error, sizeof error);
-        _exit(127);
-    }
-    for (const int fd : {failed[1], go[0], streams[0], streams[1], streams[2]}) {
-        if (fd >= 0) {
-            close(fd);
-        }
-    }
-    if (child < 0) {
+    if (count == 0 || input < 0) {
         record.event = launch_event::not_started;
-        record.error = count == 0 ? ENOEXEC : errno != 0 ? errno : EIO;
-        for (const int fd : {failed[0], go[1]}) {
+        record.error = count == 0 ? ENOEXEC : EIO;
+        for (const int fd : streams) {
             if (fd >= 0) {
                 close(fd);
             }
@@ -403,13 +408,16 @@ bool serve(const launch_request& request, const int passed[3])
         report(record);
         return true;
     }
+    // The runner knows the run started before any process of it exists: a
+    // solution that kills this launcher at once is the run's doing, not a
+    // launcher that failed.
     report(record);
-    (void)!write(go[1], "", 1);
-    close(go[1]);
-    int error = 0;
-    const bool started = read(failed[0], &error, sizeof error) != static_cast<ssize_t>(sizeof error);
-    close(failed[0]);
-    if (!started) {
+    const pid_t child = start_child(request, streams, argv);
+    const int error = child < 0 ? errno : exec_failure;
+    for (const int fd : streams) {
+        close(fd);
+    }
+    if (child < 0 || error != 0) {
         record.event = launch_event::not_started;
         record.error = error;
         end_what_is_left(record);
@@ -426,7 +434,7 @@ bool serve(const launch_request& request, const int passed[3])
     record.system_usec = usec_of(usage.ru_stime);
     record.peak_kib = usage.ru_maxrss;
     end_what_is_left(record);
-    fchmod(run_folder, run_folder_mode);
+    keep_mode(run_folder, run_folder_mode);
     record.filled_up = request.clean_private_files && filled_up();
     const int answer = open_answer();
     record.answer_passed = answer >= 0;

@@ -73,6 +73,27 @@ int lines_in(int fd)
     return lines + (last != '\n' ? 1 : 0);
 }
 
+// A file in memory that holds bytes, sealed against any change; -1 when it
+// cannot be made.
+int memory_file_of(const std::string& bytes)
+{
+    const int fd = memfd_create("kav.inp", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    bool written = fd >= 0;
+    for (std::size_t at = 0; written && at < bytes.size();) {
+        const ssize_t wrote = write(fd, bytes.data() + at, bytes.size() - at);
+        written = wrote > 0;
+        at += written ? static_cast<std::size_t>(wrote) : 0;
+    }
+    if (!written) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return -1;
+    }
+    fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
+    return fd;
+}
+
 std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // The verdict of a run that did not end well, or none (false) when the
@@ -137,6 +158,8 @@ std::string without_newline(const char* line) { return {line, std::strcspn(line,
 
 }  // namespace
 
+int test_in_memory(const std::string& instance) { return memory_file_of(instance); }
+
 const char* verdict_words(test_verdict verdict)
 {
     switch (verdict) {
@@ -177,7 +200,7 @@ const char* verdict_name(test_verdict verdict)
 
 finished_run run_solution(const solution& program, const std::string& instance,
                           const run_limits& limits, answer_source source, const std::string& work,
-                          bool keep_answer)
+                          bool keep_answer, int instance_file)
 {
     finished_run finished;
     finished.instance = &instance;
@@ -190,14 +213,11 @@ finished_run run_solution(const solution& program, const std::string& instance,
     setup.private_bytes = limits.output_mib * MIB;
     setup.sandboxed = sandboxed();
     launcher_lease lease(setup);
-    // The test as the launcher gets it: a file in memory, read-only to it.
-    const int test = memfd_create("kav.inp", MFD_CLOEXEC);
-    bool written = test >= 0;
-    for (std::size_t at = 0; written && at < instance.size();) {
-        const ssize_t wrote = write(test, instance.data() + at, instance.size() - at);
-        written = wrote > 0;
-        at += written ? static_cast<std::size_t>(wrote) : 0;
-    }
+    // The test as the launcher gets it: a file in memory, read-only to it;
+    // the caller's own when it has one.
+    const int test = instance_file >= 0 ? fcntl(instance_file, F_DUPFD_CLOEXEC, 3)
+                                        : memory_file_of(instance);
+    const bool written = test >= 0;
     const int test_to_read =
         written ? open(("/proc/self/fd/" + std::to_string(test)).c_str(), O_RDONLY | O_CLOEXEC)
                 : -1;
@@ -224,10 +244,13 @@ finished_run run_solution(const solution& program, const std::string& instance,
         asked.output_bytes = limits.output_mib * MIB;
         launched = lease.run(asked);
     }
-    for (const int fd : {test, test_to_read}) {
-        if (fd >= 0) {
-            close(fd);
-        }
+    if (test_to_read >= 0) {
+        close(test_to_read);
+    }
+    // Kept for the judgement: the test in memory once, not copied again.
+    finished.test = written ? test : -1;
+    if (!written && test >= 0) {
+        close(test);
     }
     result.cpu_seconds = run.cpu_seconds;
     result.wall_seconds = run.wall_seconds;
@@ -260,7 +283,11 @@ test_result judge_run(const finished_run& run, const judging_flags& flags)
     test_result result = run.result;
     if (run.to_judge) {
         const std::string answer = run.answer >= 0 ? descriptor_path(run.answer) : "";
-        const judgement judged = judge_in_process(*run.instance, answer.c_str(), flags);
+        const judgement judged =
+            run.test >= 0
+                ? judge_in_process(descriptor_path(run.test).c_str(), answer.c_str(), nullptr,
+                                   nullptr, flags)
+                : judge_in_process(*run.instance, answer.c_str(), flags);
         result.verdict = judged.kind == verdict_kind::accepted ? test_verdict::accepted
                                                                : test_verdict::wrong_answer;
         result.detail = without_newline(judged.line);
@@ -271,8 +298,10 @@ test_result judge_run(const finished_run& run, const judging_flags& flags)
     if (run.keep_answer && result.answered) {
         result.answer = bytes_of(run.answer, ANSWER_KEPT_BYTES);
     }
-    if (run.answer >= 0) {
-        close(run.answer);
+    for (const int fd : {run.answer, run.test}) {
+        if (fd >= 0) {
+            close(fd);
+        }
     }
     return result;
 }

@@ -62,6 +62,7 @@ struct finished_run {
     test_result result;
     const std::string* instance = nullptr;  // the test's bytes, as read before any run
     int answer = -1;        // the answer's descriptor: the regular file it left, or none
+    int test = -1;          // the test's bytes in memory, as the run got them
     bool to_judge = false;  // false: the run failed, and result says how
     bool keep_answer = false;
 };
@@ -70,9 +71,14 @@ struct finished_run {
 // instance (the test's bytes, which must outlive the run's judgement), on
 // its standard input too. keep_answer: the answer's bytes are kept in the
 // result.
+// instance_file: the test's bytes already in a file in memory
+// (test_in_memory), which the run then reads rather than a copy of its own.
 finished_run run_solution(const solution& program, const std::string& instance,
                           const run_limits& limits, answer_source source, const std::string& work,
-                          bool keep_answer = false);
+                          bool keep_answer = false, int instance_file = -1);
+// A test's bytes in a file in memory that no one can change, for all its
+// runs; -1 when none can be made (the runs then make their own).
+int test_in_memory(const std::string& instance);
 // Judges the run's answer with the checker's own code against the test's
 // bytes (whatever the solution did to its copy or to the test set). Another
 // run may go on meanwhile.

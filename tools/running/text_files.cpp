@@ -5,13 +5,20 @@
 
 #include <cstdlib>
 
-#include <fstream>
-#include <iterator>
 
 std::string whole_file(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return text;
+    }
+    char block[65536];
+    for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;) {
+        text.append(block, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return text;
 }
 
 std::string first_lines(const std::string& text, int count)
