@@ -393,9 +393,13 @@ bool serve(const launch_request& request, const int passed[3])
     argv[count] = nullptr;
     launch_record record;
     empty_run_folder();
-    const int input = write_test(test);
-    const long long test_bytes = size_of(test);
-    close(test);
+    // The test as kav.inp in the folder, and on standard input; or on
+    // standard input alone, as the Kattis and CMS judges give it.
+    const int input = request.test_in_folder ? write_test(test) : test;
+    const long long test_bytes = request.test_in_folder ? size_of(test) : 0;
+    if (input != test) {
+        close(test);
+    }
     const int streams[3] = {input, passed[1], passed[2]};
     if (count == 0 || input < 0) {
         record.event = launch_event::not_started;

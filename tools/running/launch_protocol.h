@@ -16,6 +16,7 @@ struct launch_request {
     long long address_space_bytes = 0;  // 0: no limit
     long long file_bytes = 0;           // the largest file it may write; 0: no limit
     bool clean_private_files = false;   // empty /tmp, /dev/shm, keyrings and System V IPC too
+    bool test_in_folder = true;         // the test as kav.inp too, not only on standard input
     char command[LAUNCH_COMMAND_BYTES] = "";  // its words, each ended by a NUL
     int words = 0;
 };

@@ -240,6 +240,7 @@ launch_request request_for(const launcher& held, const launched_run& run)
         held.in_cgroup && memory_bounded_as_a_whole() ? 0 : held.setup.memory_bytes;
     request.file_bytes = run.output_bytes;
     request.clean_private_files = held.setup.sandboxed;
+    request.test_in_folder = run.test_in_folder;
     std::size_t at = 0;
     for (const std::string& word : held.setup.command) {
         if (at + word.size() + 1 > sizeof request.command) {

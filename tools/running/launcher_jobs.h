@@ -23,7 +23,8 @@ struct launch_setup {
 
 // One run, as the launcher is asked for it.
 struct launched_run {
-    int test = -1;  // the test's bytes, which the launcher writes as kav.inp
+    int test = -1;  // the test's bytes, on standard input, and as kav.inp where test_in_folder
+    bool test_in_folder = true;
     int out = -1;
     int err = -1;
     double cpu_seconds = 0;

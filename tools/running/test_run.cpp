@@ -237,6 +237,9 @@ finished_run run_solution(const solution& program, const std::string& instance,
     } else {
         launched_run asked;
         asked.test = test_to_read;
+        // An answer on standard output alone is the Kattis and CMS judges'
+        // way: their working folder holds no test file.
+        asked.test_in_folder = source != answer_source::stdio;
         asked.out = out;
         asked.err = err;
         asked.cpu_seconds = limits.cpu_seconds;
