@@ -2,8 +2,8 @@
 // real kav-judge and kav-stress, in the sandbox and without it: each is
 // judged as the judges would judge it, leaves no process, folder or cgroup
 // behind, and changes nothing of the test set.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,8 +41,8 @@ struct hostile_case {
     const char* source;  // @TESTS@ stands for the test set's folder
     std::vector<std::string> options;
     int status;
-    const char* shown;          // in kav-judge's report
-    bool sandbox_only = false;  // what only the sandbox prevents
+    const char* shown;                      // in kav-judge's report
+    bool sandbox_only = false;              // what only the sandbox prevents
     const char* shown_sandboxed = nullptr;  // where the sandbox makes it otherwise
 };
 
@@ -120,8 +120,9 @@ const hostile_case HOSTILE[] = {
 
 std::string filled(std::string source, const std::string& tests)
 {
-    for (const auto& [mark, text] : {std::pair<std::string, std::string>{"@RIGHT@", RIGHT_ANSWER_CPP},
-                                     {"@RIGHT_SH@", RIGHT_ANSWER_SH}}) {
+    for (const auto& [mark, text] :
+         {std::pair<std::string, std::string>{"@RIGHT@", RIGHT_ANSWER_CPP},
+          {"@RIGHT_SH@", RIGHT_ANSWER_SH}}) {
         for (std::size_t at; (at = source.find(mark)) != std::string::npos;) {
             source.replace(at, mark.size(), text);
         }
@@ -136,7 +137,8 @@ struct hostile_run {
 
 std::string run_name(const testing::TestParamInfo<hostile_run>& info)
 {
-    return std::string(info.param.solution.name) + (info.param.sandboxed ? "_sandboxed" : "_unsandboxed");
+    return std::string(info.param.solution.name) +
+           (info.param.sandboxed ? "_sandboxed" : "_unsandboxed");
 }
 
 std::vector<hostile_run> hostile_runs()
@@ -164,8 +166,9 @@ TEST_P(hostile_solution, is_judged_and_leaves_nothing)
     const std::string tests = set.folder.file("tests");
     set.folder.write(run.solution.file, filled(run.solution.source, tests));
     fs::permissions(set.folder.file(run.solution.file), fs::perms::owner_all);
-    const std::vector<std::string> before = {read_file(tests + "/1.in"), read_file(tests + "/1.ans"),
-                                             read_file(tests + "/2.in"), read_file(tests + "/2.ans")};
+    const std::vector<std::string> before = {
+        read_file(tests + "/1.in"), read_file(tests + "/1.ans"), read_file(tests + "/2.in"),
+        read_file(tests + "/2.ans")};
     std::vector<std::string> args = {run.sandboxed ? "--sandbox" : "--no-sandbox", "-j", "2"};
     args.insert(args.end(), run.solution.options.begin(), run.solution.options.end());
     args.insert(args.end(), {"tests", run.solution.file});
@@ -183,8 +186,9 @@ TEST_P(hostile_solution, is_judged_and_leaves_nothing)
     EXPECT_EQ(processes_naming(temporary.path()), std::vector<int>{});
     EXPECT_EQ(cgroups_left(), std::vector<std::string>{});
     if (run.sandboxed) {
-        const std::vector<std::string> after = {read_file(tests + "/1.in"), read_file(tests + "/1.ans"),
-                                                read_file(tests + "/2.in"), read_file(tests + "/2.ans")};
+        const std::vector<std::string> after = {
+            read_file(tests + "/1.in"), read_file(tests + "/1.ans"), read_file(tests + "/2.in"),
+            read_file(tests + "/2.ans")};
         EXPECT_EQ(after, before);
     }
 }
@@ -198,8 +202,8 @@ struct stressed_case {
     const char* file;
     const char* source;
     std::vector<std::string> options;
-    const char* shown;      // in kav-stress's report
-    const char* saved;      // the saved test
+    const char* shown;  // in kav-stress's report
+    const char* saved;  // the saved test
 };
 
 // clang-format off
@@ -257,11 +261,14 @@ TEST(hostile_solutions, killing_kav_judge_ends_its_runs)
         SCOPED_TRACE(sandboxed ? "sandboxed" : "unsandboxed");
         const small_set set;
         const temp_folder temporary;
-        set.folder.write("waits.cpp", "#include <unistd.h>\nint main() { if (fork() == 0) setsid(); for (;;) pause(); }\n");
+        set.folder.write(
+            "waits.cpp",
+            "#include <unistd.h>\nint main() { if (fork() == 0) setsid(); for (;;) pause(); }\n");
         const std::string tmpdir = "TMPDIR=" + temporary.path();
         const pid_t child = fork();
         if (child == 0) {
-            if (chdir(set.folder.path().c_str()) != 0 || putenv(const_cast<char*>(tmpdir.c_str())) != 0) {
+            if (chdir(set.folder.path().c_str()) != 0 ||
+                putenv(const_cast<char*>(tmpdir.c_str())) != 0) {
                 _exit(127);
             }
             execl(KAV_JUDGE, KAV_JUDGE, sandboxed ? "--sandbox" : "--no-sandbox", "--time-limit",
@@ -273,11 +280,11 @@ TEST(hostile_solutions, killing_kav_judge_ends_its_runs)
         const auto running = [&] {
             std::size_t count = 0;
             for (const int pid : processes_running("/waits")) {
-                count += read_file("/proc/" + std::to_string(pid) + "/cmdline")
-                                     .find(temporary.path()) !=
-                                 std::string::npos
-                             ? 1
-                             : 0;
+                count +=
+                    read_file("/proc/" + std::to_string(pid) + "/cmdline").find(temporary.path()) !=
+                            std::string::npos
+                        ? 1
+                        : 0;
             }
             return count;
         };
@@ -289,7 +296,7 @@ TEST(hostile_solutions, killing_kav_judge_ends_its_runs)
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         for (int waited = 0; waited < 5000 && (!processes_naming(temporary.path()).empty() ||
-                                              !left_in(temporary.path()).empty());
+                                               !left_in(temporary.path()).empty());
              ++waited) {
             usleep(1000);
         }
@@ -321,8 +328,8 @@ TEST(hostile_solutions, without_cgroups_a_daemon_that_kills_the_launcher_ends_to
     run_options options;
     options.environment = {"TMPDIR=" + temporary.path()};
     options.unprivileged = true;
-    const program_result judged = run_program(
-        KAV_JUDGE, {"--no-sandbox", "tests", "daemon.cpp"}, set.folder.path(), options);
+    const program_result judged =
+        run_program(KAV_JUDGE, {"--no-sandbox", "tests", "daemon.cpp"}, set.folder.path(), options);
     EXPECT_FALSE(judged.timed_out);
     EXPECT_TRUE(holds(judged.out, "measured by the launcher")) << judged.out;
     for (int waited = 0; waited < 2000 && !processes_naming(temporary.path()).empty(); ++waited) {
@@ -341,11 +348,13 @@ TEST(hostile_solutions, a_missing_interpreter_is_the_setters_error)
     fs::create_directories(set.folder.file("empty"));
     run_options options;
     options.environment = {"PATH=" + set.folder.file("empty")};
-    const program_result judged = run_program(KAV_JUDGE, {"tests", "crash.py"}, set.folder.path(), options);
+    const program_result judged =
+        run_program(KAV_JUDGE, {"tests", "crash.py"}, set.folder.path(), options);
     EXPECT_EQ(judged.status, 2) << judged.out;
     EXPECT_EQ(judged.out, "");
-    EXPECT_EQ(judged.err, "kav-judge: crash.py: cannot run Python: python3 is not on the PATH (this "
-                          "host cannot run it)\n");
+    EXPECT_EQ(judged.err,
+              "kav-judge: crash.py: cannot run Python: python3 is not on the PATH (this "
+              "host cannot run it)\n");
 }
 
 // SIGINT, SIGTERM and SIGHUP at any moment of a run of many fast tests:
@@ -357,7 +366,8 @@ TEST(hostile_solutions, an_interruption_at_any_moment_leaves_nothing)
     for (int test = 0; test < 400; ++test) {
         set.write("tests/" + std::to_string(test) + ".in", "5 1\n2\n");
     }
-    set.write("fast.cpp", std::string("#include <cstdio>\nint main() { ") + RIGHT_ANSWER_CPP + " }\n");
+    set.write("fast.cpp",
+              std::string("#include <cstdio>\nint main() { ") + RIGHT_ANSWER_CPP + " }\n");
     std::mt19937 random(26);
     const int signals[] = {SIGINT, SIGTERM, SIGHUP};
     for (int trial = 0; trial < 9; ++trial) {
@@ -374,8 +384,8 @@ TEST(hostile_solutions, an_interruption_at_any_moment_leaves_nothing)
                 dup2(null, 1) < 0 || dup2(null, 2) < 0) {
                 _exit(127);
             }
-            execl(KAV_JUDGE, KAV_JUDGE, sandboxed ? "--sandbox" : "--no-sandbox", "-j", "8", "tests",
-                  "fast.cpp", nullptr);
+            execl(KAV_JUDGE, KAV_JUDGE, sandboxed ? "--sandbox" : "--no-sandbox", "-j", "8",
+                  "tests", "fast.cpp", nullptr);
             _exit(127);
         }
         ASSERT_GT(child, 0);

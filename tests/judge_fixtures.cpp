@@ -107,9 +107,9 @@ std::string sandbox_missing()
         return "bubblewrap is not installed (apt-get install bubblewrap)";
     }
     const temp_folder folder;
-    const program_result tried =
-        run_program("/usr/bin/bwrap", {"--unshare-all", "--unshare-user", "--ro-bind", "/", "/", "true"},
-                    folder.path());
+    const program_result tried = run_program(
+        "/usr/bin/bwrap", {"--unshare-all", "--unshare-user", "--ro-bind", "/", "/", "true"},
+        folder.path());
     return tried.status == 0 ? "" : "bubblewrap cannot run here: " + tried.err;
 }
 

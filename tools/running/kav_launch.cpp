@@ -468,7 +468,8 @@ int main(int argc, char** argv)
     prctl(PR_SET_DUMPABLE, 0);
     std::signal(SIGPIPE, SIG_IGN);
     run_folder = open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    above_folder = run_folder >= 0 ? openat(run_folder, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    above_folder =
+        run_folder >= 0 ? openat(run_folder, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     struct stat info {};
     if (run_folder < 0 || above_folder < 0 || fstat(run_folder, &info) != 0) {
         return 127;
@@ -490,9 +491,8 @@ int main(int argc, char** argv)
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        const cmsghdr* passed = got == static_cast<ssize_t>(sizeof request)
-                                    ? CMSG_FIRSTHDR(&message)
-                                    : nullptr;
+        const cmsghdr* passed =
+            got == static_cast<ssize_t>(sizeof request) ? CMSG_FIRSTHDR(&message) : nullptr;
         if (passed == nullptr || passed->cmsg_type != SCM_RIGHTS ||
             passed->cmsg_len != CMSG_LEN(3 * sizeof(int))) {
             break;

@@ -350,7 +350,8 @@ launched_result launcher_lease::run(const launched_run& run)
         // controller killed it: the run is over with it.
         held.dead = true;
         measured = stop(held, mark);
-        result.ending = ending == heard::silence ? process_ending::wall_clock : process_ending::signalled;
+        result.ending =
+            ending == heard::silence ? process_ending::wall_clock : process_ending::signalled;
         result.signal = SIGKILL;
         result.wall_seconds = ending == heard::silence ? run.wall_seconds : 0;
         result.launcher_lost = ending != heard::silence;
@@ -375,9 +376,8 @@ launched_result launcher_lease::run(const launched_run& run)
     if (passed >= 0 && passed != outcome.answer) {
         close(passed);
     }
-    result.cpu_seconds = measured.cpu_seconds >= 0
-                             ? measured.cpu_seconds
-                             : (record.user_usec + record.system_usec) / 1e6;
+    result.cpu_seconds = measured.cpu_seconds >= 0 ? measured.cpu_seconds
+                                                   : (record.user_usec + record.system_usec) / 1e6;
     result.peak_kib = measured.peak_bytes >= 0 ? static_cast<long>(measured.peak_bytes / 1024)
                                                : static_cast<long>(record.peak_kib);
     result.out_of_memory = measured.out_of_memory;

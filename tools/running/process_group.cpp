@@ -267,8 +267,7 @@ std::mutex& registry_mutex() { return registry_lock; }
 
 bool interrupted_yet() { return interrupted; }
 
-started_process start_process(const process_request& request, const run_cgroup* cgroup,
-                              int socket)
+started_process start_process(const process_request& request, const run_cgroup* cgroup, int socket)
 {
     started_process started;
     std::vector<std::string> words = request.command;

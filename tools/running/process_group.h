@@ -1,5 +1,5 @@
 // Starting a program as a job of its own: vfork and exec, no shell, in a
-// process group of its own (and a cgroup of its own, for a solution), with
+// process group of its own (and a cgroup, for a launcher of solutions), with
 // its limits set in the child, dying with the thread that started it;
 // waited for with a wall clock, after which every process of the run is
 // killed, and always reaped, with whatever it started.
@@ -15,10 +15,10 @@
 #include <vector>
 
 struct process_request {
-    std::vector<std::string> command;  // the program (found on the PATH) and its arguments
-    std::string folder;                // its working folder
+    std::vector<std::string> command;      // the program (found on the PATH) and its arguments
+    std::string folder;                    // its working folder
     std::vector<std::string> environment;  // "NAME=value" each, set beside this program's
-    std::string stdin_path;            // empty: /dev/null
+    std::string stdin_path;                // empty: /dev/null
     std::string stdout_path;
     std::string stderr_path;
     int stdout_fd = -1;  // when set, standard output goes there, not to stdout_path

@@ -204,13 +204,15 @@ bool populated(const std::string& folder, bool unified)
 // v2 cgroup.events file wakes a poll when it changes.
 void wait_until_empty(const std::string& folder, bool unified)
 {
-    const int events = unified ? open((folder + "/cgroup.events").c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    const int events =
+        unified ? open((folder + "/cgroup.events").c_str(), O_RDONLY | O_CLOEXEC) : -1;
     for (int round = 0; populated(folder, unified); ++round) {
         if (events >= 0) {
             pollfd watched{events, POLLPRI, 0};
             poll(&watched, 1, 10);
         } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(std::min(100 << std::min(round, 6), 5000)));
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(std::min(100 << std::min(round, 6), 5000)));
         }
         if (round % 64 == 63) {
             kill_members(folder);
@@ -277,7 +279,8 @@ const cgroup_abilities& find_cgroups(const char* program)
         if (roots[which] != "/" && path.rfind(roots[which], 0) == 0) {
             path.erase(0, roots[which].size());
         }
-        const std::string parent = (fs::path(mounts[which]) / fs::path(path).relative_path()).string();
+        const std::string parent =
+            (fs::path(mounts[which]) / fs::path(path).relative_path()).string();
         remove_stale(parent, prefix, which == UNIFIED);
         const std::string own = parent + "/" + name;
         if (mkdir(own.c_str(), 0755) != 0) {
@@ -327,7 +330,8 @@ const cgroup_abilities& find_cgroups(const char* program)
     }
     can.described = v2.empty() ? "" : "cgroup v2 (" + v2 + ")";
     if (!v1.empty()) {
-        can.described += (can.described.empty() ? "" : ", ") + std::string("cgroup v1 (") + v1 + ")";
+        can.described +=
+            (can.described.empty() ? "" : ", ") + std::string("cgroup v1 (") + v1 + ")";
     }
     if (!can.cpu) {
         // Without a cgroup that counts the whole run, none serves alone.
@@ -403,8 +407,8 @@ bool make_run_cgroup(run_cgroup& run, long long memory_bytes)
         run.kills_file = open_to_read(run.folders[UNIFIED] + "/memory.events");
     } else if (!run.folders[V1_MEMORY].empty()) {
         run.usage_file = open_to_read(run.folders[V1_MEMORY] + "/memory.usage_in_bytes");
-        run.peak_file =
-            open((run.folders[V1_MEMORY] + "/memory.max_usage_in_bytes").c_str(), O_RDWR | O_CLOEXEC);
+        run.peak_file = open((run.folders[V1_MEMORY] + "/memory.max_usage_in_bytes").c_str(),
+                             O_RDWR | O_CLOEXEC);
         run.kills_file = open_to_read(run.folders[V1_MEMORY] + "/memory.oom_control");
     }
     return true;

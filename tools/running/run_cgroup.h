@@ -1,9 +1,9 @@
-// A cgroup per run, where the machine lets this program make one: the CPU
-// time of every process of the run (setsid or not), its memory bounded and
-// its peak measured as a whole, its processes bounded against a fork bomb,
-// and every one of them killed at once. It serves cgroup v2 and v1 alike,
-// and a mix of the two: each of the four jobs goes to the hierarchy that can
-// do it.
+// A cgroup for each launcher of solutions, where the machine lets this
+// program make one: the CPU time of every process of a run (setsid or not),
+// read at the run's start and end, its memory bounded and its peak measured
+// as a whole, its processes bounded against a fork bomb, and every one of
+// them killed at once. It serves cgroup v2 and v1 alike, and a mix of the
+// two: each of the four jobs goes to the hierarchy that can do it.
 #pragma once
 
 #include <string>
@@ -29,8 +29,8 @@ std::string cgroup_folders();
 inline constexpr int RUN_PROCESS_LIMIT = 64;
 
 struct run_cgroup {
-    std::string folders[4];      // one per hierarchy used; "" where none
-    std::string joins[4];        // their cgroup.procs files
+    std::string folders[4];  // one per hierarchy used; "" where none
+    std::string joins[4];    // their cgroup.procs files
     unsigned long long cpu_start_usec = 0;
     // The files read at every run, kept open: a cgroup serves many.
     int cpu_file = -1;
@@ -49,8 +49,8 @@ bool join_run_cgroup(const run_cgroup& run);
 unsigned long long run_cpu_usec(const run_cgroup& run);
 
 struct cgroup_usage {
-    double cpu_seconds = -1;    // -1: not measured here
-    long long peak_bytes = -1;  // -1: not measured here
+    double cpu_seconds = -1;     // -1: not measured here
+    long long peak_bytes = -1;   // -1: not measured here
     bool out_of_memory = false;  // the memory controller killed a process
 };
 

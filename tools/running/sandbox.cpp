@@ -32,13 +32,25 @@ std::string& launcher_file = *new std::string;
 // system's programs read-only, a /tmp of its own.
 std::vector<std::string> sandbox_words(long long tmp_bytes)
 {
-    std::vector<std::string> words = {BWRAP,        "--unshare-all",   "--unshare-user",
-                                      "--uid",      "65534",           "--gid",
-                                      "65534",      "--die-with-parent", "--new-session",
-                                      "--clearenv", "--setenv",        "PATH",
-                                      "/usr/local/bin:/usr/bin:/bin", "--setenv",
-                                      "HOME",       SANDBOX_FOLDER,    "--ro-bind",
-                                      "/usr",       "/usr"};
+    std::vector<std::string> words = {BWRAP,
+                                      "--unshare-all",
+                                      "--unshare-user",
+                                      "--uid",
+                                      "65534",
+                                      "--gid",
+                                      "65534",
+                                      "--die-with-parent",
+                                      "--new-session",
+                                      "--clearenv",
+                                      "--setenv",
+                                      "PATH",
+                                      "/usr/local/bin:/usr/bin:/bin",
+                                      "--setenv",
+                                      "HOME",
+                                      SANDBOX_FOLDER,
+                                      "--ro-bind",
+                                      "/usr",
+                                      "/usr"};
     // /bin, /lib, ... as the host has them: links into /usr, or folders.
     for (const char* top : {"/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"}) {
         std::error_code error;
@@ -57,9 +69,9 @@ std::vector<std::string> sandbox_words(long long tmp_bytes)
     // Every file system a run may write in is its own and bounded: /tmp,
     // /dev/shm, and its folder.
     const std::string bound = std::to_string(tmp_bytes);
-    words.insert(words.end(), {"--proc", "/proc", "--dev", "/dev", "--size", bound, "--tmpfs",
-                               "/tmp", "--size", bound, "--tmpfs", "/dev/shm", "--size", bound,
-                               "--tmpfs", SANDBOX_FOLDER});
+    words.insert(words.end(),
+                 {"--proc", "/proc", "--dev", "/dev", "--size", bound, "--tmpfs", "/tmp", "--size",
+                  bound, "--tmpfs", "/dev/shm", "--size", bound, "--tmpfs", SANDBOX_FOLDER});
     return words;
 }
 
@@ -177,8 +189,8 @@ std::vector<std::string> launcher_command(const std::vector<std::string>& visibl
     }
     // The launcher is the sandbox's pid 1: no process of a run can signal
     // it, and every orphan comes to it.
-    words.insert(words.end(), {"--chdir", SANDBOX_FOLDER, "--ro-bind", launcher_file,
-                               LAUNCHER_INSIDE, "--as-pid-1", "--", LAUNCHER_INSIDE,
-                               SANDBOX_FOLDER});
+    words.insert(words.end(),
+                 {"--chdir", SANDBOX_FOLDER, "--ro-bind", launcher_file, LAUNCHER_INSIDE,
+                  "--as-pid-1", "--", LAUNCHER_INSIDE, SANDBOX_FOLDER});
     return words;
 }

@@ -83,8 +83,8 @@ const python& find_python(const std::string& work)
         std::getline(said, executable);
         if (asked.ending != process_ending::exited || asked.exit_status != 0 ||
             executable.empty()) {
-            answer.problem = named + " does not run: " +
-                             first_lines(whole_file(request.stderr_path), 1);
+            answer.problem =
+                named + " does not run: " + first_lines(whole_file(request.stderr_path), 1);
             answer.problem.erase(answer.problem.find_last_not_of("\n: ") + 1);
         } else {
             answer.executable = executable;
@@ -99,8 +99,8 @@ const python& find_python(const std::string& work)
                 const std::string& path = needed[i];
                 bool held = path.empty() || under_usr(path);
                 for (const std::string& other : needed) {
-                    held = held || (&other != &path && !other.empty() &&
-                                    path.rfind(other + "/", 0) == 0) ||
+                    held = held ||
+                           (&other != &path && !other.empty() && path.rfind(other + "/", 0) == 0) ||
                            (&other < &path && other == path);
                 }
                 if (!held) {
@@ -122,7 +122,8 @@ std::vector<std::string> compiler_folders(const std::string& compiler,
 {
     std::vector<std::string> folders = visible;
     std::error_code error;
-    const std::string found = compiler.find('/') == std::string::npos ? on_path(compiler) : compiler;
+    const std::string found =
+        compiler.find('/') == std::string::npos ? on_path(compiler) : compiler;
     const fs::path real = found.empty() ? fs::path() : fs::canonical(found, error);
     if (!error && !real.empty() && !under_usr(real.string())) {
         folders.push_back(real.parent_path().parent_path().string());
@@ -153,8 +154,9 @@ void compile(solution& prepared, const std::vector<std::string>& sources, const 
     process_request request;
     // In the sandbox too: a source may name any file (an #include, an
     // .incbin) and show it in a message or embed it in the program.
-    request.command = sandboxed() ? sandboxed_command(build, compiler_folders(build[0], visible), {folder})
-                                  : build;
+    request.command = sandboxed()
+                          ? sandboxed_command(build, compiler_folders(build[0], visible), {folder})
+                          : build;
     request.folder = folder;
     // Its temporary files in its own folder: removed with it, even when an
     // interruption kills the compiler before it removes them itself.

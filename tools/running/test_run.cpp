@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <csignal>
-#include <fstream>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "in_process_judging.h"
 #include "launcher_jobs.h"
@@ -215,8 +215,8 @@ finished_run run_solution(const solution& program, const std::string& instance,
     launcher_lease lease(setup);
     // The test as the launcher gets it: a file in memory, read-only to it;
     // the caller's own when it has one.
-    const int test = instance_file >= 0 ? fcntl(instance_file, F_DUPFD_CLOEXEC, 3)
-                                        : memory_file_of(instance);
+    const int test =
+        instance_file >= 0 ? fcntl(instance_file, F_DUPFD_CLOEXEC, 3) : memory_file_of(instance);
     const bool written = test >= 0;
     const int test_to_read =
         written ? open(("/proc/self/fd/" + std::to_string(test)).c_str(), O_RDONLY | O_CLOEXEC)
@@ -286,11 +286,10 @@ test_result judge_run(const finished_run& run, const judging_flags& flags)
     test_result result = run.result;
     if (run.to_judge) {
         const std::string answer = run.answer >= 0 ? descriptor_path(run.answer) : "";
-        const judgement judged =
-            run.test >= 0
-                ? judge_in_process(descriptor_path(run.test).c_str(), answer.c_str(), nullptr,
-                                   nullptr, flags)
-                : judge_in_process(*run.instance, answer.c_str(), flags);
+        const judgement judged = run.test >= 0
+                                     ? judge_in_process(descriptor_path(run.test).c_str(),
+                                                        answer.c_str(), nullptr, nullptr, flags)
+                                     : judge_in_process(*run.instance, answer.c_str(), flags);
         result.verdict = judged.kind == verdict_kind::accepted ? test_verdict::accepted
                                                                : test_verdict::wrong_answer;
         result.detail = without_newline(judged.line);

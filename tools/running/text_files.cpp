@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 
-
 std::string whole_file(const std::string& path)
 {
     std::string text;
