@@ -46,6 +46,9 @@ TEST(kav_judge, every_layout_with_the_package_submissions)
         const bool has_submissions = fs::is_directory(folder.file("pkg/submissions"));
         std::vector<std::string> args = {"pkg"};
         if (!has_submissions) {
+            // The package's solutions use the standard streams, where these
+            // layouts' judges take kav.out.
+            args = {"--io", "stdio", "pkg"};
             args.insert(args.end(), PACKAGE_SOLUTIONS.begin(), PACKAGE_SOLUTIONS.end());
         }
         run_options options;
@@ -686,6 +689,73 @@ TEST(kav_judge, the_answer_where_io_says)
     EXPECT_EQ(stdio.status, 1);
     EXPECT_TRUE(holds(stdio.out, "ERROR: Wrong min 0. Have to be 1!")) << stdio.out;
 }
+
+#ifdef KAV_PACKAGE
+// The answer is taken where the judge of the layout takes it: a solution
+// that writes the right kav.out and a wrong standard output passes where
+// kav.out is read, and fails where standard output alone is. --io wins.
+struct answer_place_case {
+    const char* name;
+    std::vector<std::string> package;  // kav-package's arguments, or none: the small set
+    std::vector<std::string> judge;    // kav-judge's arguments before the solution
+    int status;
+    std::string answers;  // the set-up line's part
+    std::string json;     // the JSON's "answers"
+};
+
+// clang-format off
+const answer_place_case ANSWER_PLACES[] = {
+    {"kattis", {"--layout", "kattis", "pkg"}, {"--tests", "data/sample/01*", "pkg"},
+     1, "answers: standard output alone, as the Kattis judges read it", "stdio"},
+    {"kattis_2025", {"--layout", "kattis-2025", "pkg"}, {"--tests", "data/sample/01*", "pkg"},
+     1, "answers: standard output alone, as the Kattis judges read it", "stdio"},
+    {"cms", {"--layout", "cms", "pkg"}, {"--tests", "input0", "pkg"},
+     1, "answers: standard output alone, as CMS reads it (task.yaml's outfile is \"\")", "stdio"},
+    {"legacy", {"--layout", "legacy", "pkg"}, {"--tests", "01_*", "pkg"},
+     0, "answers: kav.out, as the legacy layout's programs write it", "files"},
+    {"flat", {"--layout", "flat", "pkg"}, {"--tests", "01", "pkg"},
+     0, "answers: kav.out, as the task's programs write it", "files"},
+    {"no_layout", {}, {"--tests", "1", "tests"},
+     0, "answers: kav.out, else standard output (no layout names the tests)", "auto"},
+    {"io_files_wins", {"--layout", "kattis", "pkg"}, {"--io", "files", "--tests", "data/sample/01*", "pkg"},
+     0, "answers: kav.out (--io files)", "files"},
+    {"io_auto_wins", {"--layout", "kattis-2025", "pkg"}, {"--io", "auto", "--tests", "data/sample/01*", "pkg"},
+     0, "answers: kav.out, else standard output (--io auto)", "auto"},
+    {"io_stdio_wins", {"--layout", "legacy", "pkg"}, {"--io", "stdio", "--tests", "01_*", "pkg"},
+     1, "answers: standard output alone (--io stdio)", "stdio"},
+};
+// clang-format on
+
+void PrintTo(const answer_place_case& c, std::ostream* os) { *os << c.name; }
+
+class answer_places : public testing::TestWithParam<answer_place_case> {};
+
+TEST_P(answer_places, follow_the_layout)
+{
+    const answer_place_case& c = GetParam();
+    const small_set set;
+    if (!c.package.empty()) {
+        ASSERT_EQ(run_program(KAV_PACKAGE, c.package, set.folder.path()).status, 0);
+    }
+    // The first sample (N = 5, 2 marked): right in kav.out, wrong on
+    // standard output.
+    set.folder.write("both.sh", "#!/bin/sh\nread n m\necho 1 4 > kav.out\necho 0\n");
+    fs::permissions(set.folder.file("both.sh"), fs::perms::owner_all);
+    std::vector<std::string> args = c.judge;
+    args.push_back("both.sh");
+    const program_result judged = run_program(KAV_JUDGE, args, set.folder.path());
+    EXPECT_EQ(judged.status, c.status) << judged.out << judged.err;
+    EXPECT_EQ(holds(judged.out, "wrong answer: ERROR: Wrong min 0. Have to be 1!"), c.status == 1)
+        << judged.out;
+    EXPECT_TRUE(holds(judged.out, "; " + c.answers + "; measured by ")) << judged.out;
+    args.insert(args.begin(), {"--json", "-"});
+    const program_result json = run_program(KAV_JUDGE, args, set.folder.path());
+    EXPECT_TRUE(holds(json_set_up(json.out), "\"answers\": \"" + c.json + "\", ")) << json.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(layouts, answer_places, testing::ValuesIn(ANSWER_PLACES),
+                         case_name<answer_place_case>);
+#endif
 
 // What a solution leaves running in its group ends with its run: the next
 // run, one at a time, finds no trace of it (not even a zombie that nobody

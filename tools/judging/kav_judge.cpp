@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "answer_place.h"
 #include "command_line.h"
 #include "html_report.h"
 #include "in_process_judging.h"
@@ -57,9 +58,12 @@ const char* const USAGE =
     "in that way); in a 2025-09 package the set of verdicts over all tests, by its\n"
     "folder (accepted, rejected, wrong_answer, time_limit_exceeded, run_time_error,\n"
     "brute_force) and submissions/submissions.yaml. A submission in any other\n"
-    "folder, or one that cannot run, fails the run. Each test runs in a fresh folder\n"
-    "that holds kav.inp, with the instance on standard input too; the answer is\n"
-    "kav.out when the program made it, else its standard output.\n"
+    "folder, or one that cannot run, fails the run. The answer is where the judge of\n"
+    "the layout looks: in the Kattis layouts and CMS's, standard output alone, the\n"
+    "test on standard input alone (no kav.inp in the run's folder); in the legacy\n"
+    "and flat layouts, kav.out, beside kav.inp, the test on standard input too; in\n"
+    "a folder that no layout names, kav.out when the program made it, else its\n"
+    "standard output.\n"
     "Each run is in a bubblewrap sandbox where bubblewrap runs (its own folder\n"
     "the only one it can write, the tests out of its sight), every process of it\n"
     "counted, bounded and killed at its end, in a cgroup where one can be made.\n"
@@ -75,8 +79,9 @@ const char* const USAGE =
     "      --no-sandbox    run the solutions as you, able to read and change your\n"
     "                      files (default: the sandbox where bubblewrap runs)\n"
     "  --io auto|files|stdio\n"
-    "                      where the answer is (default auto: kav.out, else\n"
-    "                      standard output)\n"
+    "                      where the answer is: kav.out when made, else standard\n"
+    "                      output; kav.out; standard output alone (default: as the\n"
+    "                      layout's judge reads it)\n"
     "  -j, --jobs J        tests run at once (default: the cores; wall times are\n"
     "                      then shared)\n"
     "      --tests GLOB    only the tests whose name matches GLOB (fnmatch: * and ?\n"
@@ -119,7 +124,7 @@ constexpr unsigned DERIVING_RUNS = 3;
 struct options {
     double time_limit = 0;  // 0: the package's
     long long memory_limit = 0;
-    answer_source source = answer_source::automatic;
+    std::optional<answer_source> source;  // none: as the layout's judge reads it
     unsigned jobs = 0;
     bool verbose = false;
     bool failing_only = false;
@@ -346,12 +351,13 @@ void end_if_host_lacks(const judged_solution& judged)
 // How each run is limited: deriving, by a generous CPU time and wall clock;
 // else stopped at time_limit_to_tle times the time limit, and judged at the
 // time limit, with the wall clock at three times the limit.
-run_plan plan_runs(const options& chosen, const run_limits& limits, const problem_package& package)
+run_plan plan_runs(const options& chosen, const run_limits& limits, const problem_package& package,
+                   answer_source source)
 {
     run_plan plan;
     plan.limits = limits;
     plan.jobs = chosen.jobs;
-    plan.source = chosen.source;
+    plan.source = source;
     plan.pictures = chosen.html != nullptr;
     if (chosen.derive_time_limit) {
         plan.limits.cpu_seconds = DERIVING_CPU_SECONDS;
@@ -422,7 +428,8 @@ int main(int argc, char** argv)
                         : package.memory_limit > 0 ? package.memory_limit
                                                    : 256;
     limits.output_mib = OUTPUT_LIMIT_MIB;
-    const run_plan plan = plan_runs(chosen, limits, package);
+    const answer_place answers = place_of_answers(tests.layout, chosen.source);
+    const run_plan plan = plan_runs(chosen, limits, package, answers.source);
     const std::string& work = work_folder("kav-judge");
     if (work.empty()) {
         std::fputs("kav-judge: cannot make a work folder in the temporary folder\n", stderr);
@@ -513,12 +520,13 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    print_set_up(report);
+    print_set_up(report, answers.described);
     std::fflush(report);
     if (facts.derived && !facts.derivation.found) {
         std::fprintf(stderr, "kav-judge: no time limit fits the submissions' times\n");
     }
-    const std::string json_fields = time_limit_json(facts, solutions, tests);
+    const std::string json_fields =
+        "\"answers\": \"" + answers.name + "\", " + time_limit_json(facts, solutions, tests);
     const char* unwritable =
         chosen.json != nullptr && !write_json(chosen.json, solutions, tests, limits, json_fields)
             ? chosen.json
