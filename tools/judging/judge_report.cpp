@@ -62,8 +62,14 @@ void print_summary(std::FILE* out, const judged_solution& judged, const test_fol
     for (const std::string& broken : judged.broken) {
         std::fprintf(out, "  not as expected: %s\n", escaped_for_terminal(broken).c_str());
     }
-    std::fprintf(out, "  %zu %s:", judged.results.size(),
-                 judged.results.size() == 1 ? "test" : "tests");
+    const std::size_t ran = judged.results.size();
+    if (ran < tests.tests.size()) {
+        std::fprintf(out,
+                     "  %zu of %zu tests run (--lazy: stopped at the first failing test):", ran,
+                     tests.tests.size());
+    } else {
+        std::fprintf(out, "  %zu %s:", ran, ran == 1 ? "test" : "tests");
+    }
     const char* separator = " ";
     for (const test_verdict verdict : ALL_VERDICTS) {
         std::size_t count = 0;

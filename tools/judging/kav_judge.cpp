@@ -86,6 +86,9 @@ const char* const USAGE =
     "                      then shared)\n"
     "      --tests GLOB    only the tests whose name matches GLOB (fnmatch: * and ?\n"
     "                      match / too); may be given again, for any of them\n"
+    "      --lazy          stop each solution at its first failing test, as the\n"
+    "                      legacy layouts' judges do (with -j, the tests already\n"
+    "                      started finish: the report says how many ran)\n"
     "  -v, --verbose       a row for every test\n"
     "      --failing       the table of tests by solutions (shown with several\n"
     "                      solutions) only where a solution failed\n"
@@ -126,6 +129,7 @@ struct options {
     long long memory_limit = 0;
     std::optional<answer_source> source;  // none: as the layout's judge reads it
     unsigned jobs = 0;
+    bool lazy = false;
     bool verbose = false;
     bool failing_only = false;
     const char* json = nullptr;
@@ -166,13 +170,15 @@ options parse_options(int argc, char** argv)
         RUNS,
         TESTS,
         SANDBOX,
-        NO_SANDBOX
+        NO_SANDBOX,
+        LAZY
     };
     const option long_options[] = {{"time-limit", required_argument, nullptr, TIME_LIMIT},
                                    {"memory-limit", required_argument, nullptr, MEMORY_LIMIT},
                                    {"io", required_argument, nullptr, IO},
                                    {"jobs", required_argument, nullptr, 'j'},
                                    {"verbose", no_argument, nullptr, 'v'},
+                                   {"lazy", no_argument, nullptr, LAZY},
                                    {"json", required_argument, nullptr, JSON},
                                    {"html", required_argument, nullptr, HTML},
                                    {"junit", required_argument, nullptr, JUNIT},
@@ -209,6 +215,9 @@ options parse_options(int argc, char** argv)
             break;
         case 'v':
             chosen.verbose = true;
+            break;
+        case LAZY:
+            chosen.lazy = true;
             break;
         case JSON:
             chosen.json = optarg;
@@ -358,6 +367,7 @@ run_plan plan_runs(const options& chosen, const run_limits& limits, const proble
     plan.limits = limits;
     plan.jobs = chosen.jobs;
     plan.source = source;
+    plan.lazy = chosen.lazy;
     plan.pictures = chosen.html != nullptr;
     if (chosen.derive_time_limit) {
         plan.limits.cpu_seconds = DERIVING_CPU_SECONDS;
