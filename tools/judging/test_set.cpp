@@ -44,11 +44,11 @@ bool find_cms_tests(const fs::path& root, std::vector<judge_test>& found)
 }
 
 // Not tests to solve: the package's programs, and the inputs and outputs
-// that its validators must reject.
+// that its validators must reject or accept.
 bool skipped_folder(const std::string& name)
 {
-    return name == "submissions" || name.rfind("invalid_", 0) == 0 || name.rfind('.', 0) == 0 ||
-           name.find("validator") != std::string::npos ||
+    return name == "submissions" || name.rfind("invalid_", 0) == 0 || name == "valid_output" ||
+           name.rfind('.', 0) == 0 || name.find("validator") != std::string::npos ||
            name.find("visualizer") != std::string::npos;
 }
 
