@@ -197,6 +197,81 @@ TEST(kav_judge, the_package_validator_flags_hold)
     }
 }
 
+// A 2025-09 package's outputs for its validator are judged by the checker's
+// own judging before any solution runs: one it judges otherwise than the
+// package says is a broken package, named, exit status 3.
+struct output_case_case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // written into the package
+    std::string problem;                                     // after "kav-judge: broken package: "
+};
+
+const std::string INVALID = "data/invalid_output/";
+const output_case_case OUTPUT_CASES[] = {
+    {"an_invalid_output_accepted",
+     {{INVALID + "03_wrong_min.out", "1\n4\n"}},
+     "data/invalid_output/03_wrong_min: its output gets OK!, but the output validator must "
+     "reject it"},
+    {"an_invalid_output_rejected_otherwise",
+     {{INVALID + "03_wrong_min.out", "3\n1\n2\n4\n"}},
+     "data/invalid_output/03_wrong_min: its output gets ERROR: Wrong min 3. Have to be 1!, but "
+     "its .desc expects ERROR: Wrong min 2. Have to be 1!"},
+    {"a_valid_output_rejected",
+     {{"data/valid_output/01_the_other_stop.out", "1\n2\n"}},
+     "data/valid_output/01_the_other_stop: its output gets ERROR: Too long step number 1!, but "
+     "the output validator must accept it"},
+    {"a_broken_answer",
+     {{INVALID + "02_bad_integer.ans", "0\n"}},
+     "data/invalid_output/02_bad_integer: its answer gets ERROR: Wrong min 0. Have to be 1!"},
+    {"trailing_output_without_the_flag",
+     {{INVALID + "07_trailing.in", "5 1\n2\n"},
+      {INVALID + "07_trailing.ans", "1\n3\n"},
+      {INVALID + "07_trailing.out", "1 3 4\n"}},
+     "data/invalid_output/07_trailing: its output gets OK!, but the output validator must reject "
+     "it"},
+};
+
+void PrintTo(const output_case_case& c, std::ostream* os) { *os << c.name; }
+
+class package_output_cases : public testing::TestWithParam<output_case_case> {};
+
+TEST_P(package_output_cases, misjudged_make_a_broken_package)
+{
+    const output_case_case& c = GetParam();
+    const temp_folder folder;
+    ASSERT_EQ(run_program(KAV_PACKAGE, {"--layout", "kattis-2025", "pkg"}, folder.path()).status,
+              0);
+    for (const auto& [file, text] : c.files) {
+        folder.write("pkg/" + file, text);
+    }
+    folder.write("never.sh", "#!/bin/sh\ntouch ran\n");
+    fs::permissions(folder.file("never.sh"), fs::perms::owner_all);
+    expect_diagnosed(run_program(KAV_JUDGE, {"--no-sandbox", "pkg", "never.sh"}, folder.path()),
+                     "kav-judge: broken package: " + c.problem + "\n", 3);
+    EXPECT_FALSE(fs::exists(folder.file("ran")));
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, package_output_cases, testing::ValuesIn(OUTPUT_CASES),
+                         case_name<output_case_case>);
+
+// With the flag, the package's outputs that go on after the last stop are
+// rejected as it says, and the package is whole.
+TEST(kav_judge, a_whole_package_with_its_output_cases_runs)
+{
+    const temp_folder folder;
+    ASSERT_EQ(run_program(KAV_PACKAGE,
+                          {"--reject-trailing-output", "--layout", "kattis-2025", "pkg"},
+                          folder.path())
+                  .status,
+              0);
+    folder.write("right.sh", std::string("#!/bin/sh\n") + RIGHT_ANSWER_SH);
+    fs::permissions(folder.file("right.sh"), fs::perms::owner_all);
+    const program_result judged =
+        run_program(KAV_JUDGE, {"--tests", "data/sample/01*", "pkg", "right.sh"}, folder.path());
+    EXPECT_EQ(judged.status, 0) << judged.out << judged.err;
+    EXPECT_EQ(judged.err, "");
+}
+
 // The accepted solution in wrong_answer/ is not what that folder expects.
 TEST(kav_judge, a_solution_in_the_wrong_folder_fails_the_set)
 {

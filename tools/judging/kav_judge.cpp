@@ -21,6 +21,7 @@
 #include "judge_report.h"
 #include "judged_solution.h"
 #include "junit_report.h"
+#include "output_cases.h"
 #include "process_group.h"
 #include "run_options.h"
 #include "sandbox.h"
@@ -49,7 +50,9 @@ const char* const USAGE =
     "package (the nearest folder above with problem.yaml, .timelimit or task.yaml)\n"
     "is judged with the package's limits, layout and submissions, and named from\n"
     "its root. Samples first, then by name. A test's own answer is judged first:\n"
-    "one that is not accepted is a broken test (exit status 3).\n"
+    "one that is not accepted is a broken test (exit status 3); so is a package\n"
+    "whose data/invalid_output/ (each .out rejected, with the line its .desc\n"
+    "names) or data/valid_output/ (each .out accepted) the checker judges otherwise.\n"
     "SOLUTION: a C++ source (.cpp, .cc, .cxx: compiled with $CXX, else c++), a C\n"
     "source (.c: $CC, else cc), a Python file (.py: python3), or an executable.\n"
     "Without one, every program in TESTS/submissions/, each held to its folder:\n"
@@ -421,6 +424,14 @@ int main(int argc, char** argv)
     }
     if (!tests.problem.empty()) {
         bad_argument(escaped_for_terminal(tests.problem).c_str());
+    }
+    // The package's own outputs for its validator are judged before any
+    // solution runs: the checker must make of each what the package says.
+    if (const std::optional<std::string> misjudged =
+            misjudged_output_case(find_output_cases(tests.package))) {
+        std::fprintf(stderr, "kav-judge: broken package: %s\n",
+                     escaped_for_terminal(*misjudged).c_str());
+        return BROKEN_TEST;
     }
     const bool from_submissions = chosen.solutions.empty();
     const std::vector<std::string> paths =
