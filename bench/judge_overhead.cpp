@@ -54,8 +54,11 @@ int main(int argc, char** argv)
     std::sort(inputs.begin(), inputs.end());
     const std::string answer = folder + "/answer";
     const auto judge_with = [&](const char* isolation) {
-        return run_process({judge, isolation, "-j", "1", tests, solution}, folder, "/dev/null",
-                           "/dev/null") == 0;
+        // The solution uses the standard streams, where the flat layout's
+        // judges take kav.out: --io auto, as every figure of the README
+        // was measured.
+        return run_process({judge, isolation, "--io", "auto", "-j", "1", tests, solution}, folder,
+                           "/dev/null", "/dev/null") == 0;
     };
     const std::optional<paired_medians> unsandboxed = time_in_pairs(
         rounds,
@@ -66,8 +69,8 @@ int main(int argc, char** argv)
         },
         [&] { return judge_with("--no-sandbox"); });
     const bool can_sandbox =
-        run_process({judge, "--sandbox", "-j", "1", tests, solution}, folder, "/dev/null",
-                    "/dev/null") == 0;
+        run_process({judge, "--sandbox", "--io", "auto", "-j", "1", tests, solution}, folder,
+                    "/dev/null", "/dev/null") == 0;
     const std::optional<paired_medians> sandboxed =
         can_sandbox ? time_in_pairs(
                           rounds, [&] { judge_with("--no-sandbox"); },
@@ -85,11 +88,11 @@ int main(int argc, char** argv)
                 inputs.size(), rounds, unsandboxed->plain_seconds * 1000,
                 unsandboxed->measured_seconds * 1000, unsandboxed->ratio);
     if (sandboxed) {
-        std::printf("  kav-judge --no-sandbox                           %8.1f ms\n"
-                    "  kav-judge --sandbox                              %8.1f ms\n"
-                    "  kav-judge --sandbox / --no-sandbox               %8.2f (median of the rounds)\n",
-                    sandboxed->plain_seconds * 1000, sandboxed->measured_seconds * 1000,
-                    sandboxed->ratio);
+        std::printf(
+            "  kav-judge --no-sandbox                           %8.1f ms\n"
+            "  kav-judge --sandbox                              %8.1f ms\n"
+            "  kav-judge --sandbox / --no-sandbox               %8.2f (median of the rounds)\n",
+            sandboxed->plain_seconds * 1000, sandboxed->measured_seconds * 1000, sandboxed->ratio);
     } else {
         std::puts("  kav-judge --sandbox: bubblewrap cannot run here");
     }

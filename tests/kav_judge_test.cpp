@@ -46,6 +46,9 @@ TEST(kav_judge, every_layout_with_the_package_submissions)
         const bool has_submissions = fs::is_directory(folder.file("pkg/submissions"));
         std::vector<std::string> args = {"pkg"};
         if (!has_submissions) {
+            // The package's solutions use the standard streams, where these
+            // layouts' judges take kav.out.
+            args = {"--io", "stdio", "pkg"};
             args.insert(args.end(), PACKAGE_SOLUTIONS.begin(), PACKAGE_SOLUTIONS.end());
         }
         run_options options;
@@ -192,6 +195,81 @@ TEST(kav_judge, the_package_validator_flags_hold)
                 << judged.out;
         }
     }
+}
+
+// A 2025-09 package's outputs for its validator are judged by the checker's
+// own judging before any solution runs: one it judges otherwise than the
+// package says is a broken package, named, exit status 3.
+struct output_case_case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // written into the package
+    std::string problem;                                     // after "kav-judge: broken package: "
+};
+
+const std::string INVALID = "data/invalid_output/";
+const output_case_case OUTPUT_CASES[] = {
+    {"an_invalid_output_accepted",
+     {{INVALID + "03_wrong_min.out", "1\n4\n"}},
+     "data/invalid_output/03_wrong_min: its output gets OK!, but the output validator must "
+     "reject it"},
+    {"an_invalid_output_rejected_otherwise",
+     {{INVALID + "03_wrong_min.out", "3\n1\n2\n4\n"}},
+     "data/invalid_output/03_wrong_min: its output gets ERROR: Wrong min 3. Have to be 1!, but "
+     "its .desc expects ERROR: Wrong min 2. Have to be 1!"},
+    {"a_valid_output_rejected",
+     {{"data/valid_output/01_the_other_stop.out", "1\n2\n"}},
+     "data/valid_output/01_the_other_stop: its output gets ERROR: Too long step number 1!, but "
+     "the output validator must accept it"},
+    {"a_broken_answer",
+     {{INVALID + "02_bad_integer.ans", "0\n"}},
+     "data/invalid_output/02_bad_integer: its answer gets ERROR: Wrong min 0. Have to be 1!"},
+    {"trailing_output_without_the_flag",
+     {{INVALID + "07_trailing.in", "5 1\n2\n"},
+      {INVALID + "07_trailing.ans", "1\n3\n"},
+      {INVALID + "07_trailing.out", "1 3 4\n"}},
+     "data/invalid_output/07_trailing: its output gets OK!, but the output validator must reject "
+     "it"},
+};
+
+void PrintTo(const output_case_case& c, std::ostream* os) { *os << c.name; }
+
+class package_output_cases : public testing::TestWithParam<output_case_case> {};
+
+TEST_P(package_output_cases, misjudged_make_a_broken_package)
+{
+    const output_case_case& c = GetParam();
+    const temp_folder folder;
+    ASSERT_EQ(run_program(KAV_PACKAGE, {"--layout", "kattis-2025", "pkg"}, folder.path()).status,
+              0);
+    for (const auto& [file, text] : c.files) {
+        folder.write("pkg/" + file, text);
+    }
+    folder.write("never.sh", "#!/bin/sh\ntouch ran\n");
+    fs::permissions(folder.file("never.sh"), fs::perms::owner_all);
+    expect_diagnosed(run_program(KAV_JUDGE, {"--no-sandbox", "pkg", "never.sh"}, folder.path()),
+                     "kav-judge: broken package: " + c.problem + "\n", 3);
+    EXPECT_FALSE(fs::exists(folder.file("ran")));
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, package_output_cases, testing::ValuesIn(OUTPUT_CASES),
+                         case_name<output_case_case>);
+
+// With the flag, the package's outputs that go on after the last stop are
+// rejected as it says, and the package is whole.
+TEST(kav_judge, a_whole_package_with_its_output_cases_runs)
+{
+    const temp_folder folder;
+    ASSERT_EQ(run_program(KAV_PACKAGE,
+                          {"--reject-trailing-output", "--layout", "kattis-2025", "pkg"},
+                          folder.path())
+                  .status,
+              0);
+    folder.write("right.sh", std::string("#!/bin/sh\n") + RIGHT_ANSWER_SH);
+    fs::permissions(folder.file("right.sh"), fs::perms::owner_all);
+    const program_result judged =
+        run_program(KAV_JUDGE, {"--tests", "data/sample/01*", "pkg", "right.sh"}, folder.path());
+    EXPECT_EQ(judged.status, 0) << judged.out << judged.err;
+    EXPECT_EQ(judged.err, "");
 }
 
 // The accepted solution in wrong_answer/ is not what that folder expects.
@@ -686,6 +764,73 @@ TEST(kav_judge, the_answer_where_io_says)
     EXPECT_EQ(stdio.status, 1);
     EXPECT_TRUE(holds(stdio.out, "ERROR: Wrong min 0. Have to be 1!")) << stdio.out;
 }
+
+#ifdef KAV_PACKAGE
+// The answer is taken where the judge of the layout takes it: a solution
+// that writes the right kav.out and a wrong standard output passes where
+// kav.out is read, and fails where standard output alone is. --io wins.
+struct answer_place_case {
+    const char* name;
+    std::vector<std::string> package;  // kav-package's arguments, or none: the small set
+    std::vector<std::string> judge;    // kav-judge's arguments before the solution
+    int status;
+    std::string answers;  // the set-up line's part
+    std::string json;     // the JSON's "answers"
+};
+
+// clang-format off
+const answer_place_case ANSWER_PLACES[] = {
+    {"kattis", {"--layout", "kattis", "pkg"}, {"--tests", "data/sample/01*", "pkg"},
+     1, "answers: standard output alone, as the Kattis judges read it", "stdio"},
+    {"kattis_2025", {"--layout", "kattis-2025", "pkg"}, {"--tests", "data/sample/01*", "pkg"},
+     1, "answers: standard output alone, as the Kattis judges read it", "stdio"},
+    {"cms", {"--layout", "cms", "pkg"}, {"--tests", "input0", "pkg"},
+     1, "answers: standard output alone, as CMS reads it (task.yaml's outfile is \"\")", "stdio"},
+    {"legacy", {"--layout", "legacy", "pkg"}, {"--tests", "01_*", "pkg"},
+     0, "answers: kav.out, as the legacy layout's programs write it", "files"},
+    {"flat", {"--layout", "flat", "pkg"}, {"--tests", "01", "pkg"},
+     0, "answers: kav.out, as the task's programs write it", "files"},
+    {"no_layout", {}, {"--tests", "1", "tests"},
+     0, "answers: kav.out, else standard output (no layout names the tests)", "auto"},
+    {"io_files_wins", {"--layout", "kattis", "pkg"}, {"--io", "files", "--tests", "data/sample/01*", "pkg"},
+     0, "answers: kav.out (--io files)", "files"},
+    {"io_auto_wins", {"--layout", "kattis-2025", "pkg"}, {"--io", "auto", "--tests", "data/sample/01*", "pkg"},
+     0, "answers: kav.out, else standard output (--io auto)", "auto"},
+    {"io_stdio_wins", {"--layout", "legacy", "pkg"}, {"--io", "stdio", "--tests", "01_*", "pkg"},
+     1, "answers: standard output alone (--io stdio)", "stdio"},
+};
+// clang-format on
+
+void PrintTo(const answer_place_case& c, std::ostream* os) { *os << c.name; }
+
+class answer_places : public testing::TestWithParam<answer_place_case> {};
+
+TEST_P(answer_places, follow_the_layout)
+{
+    const answer_place_case& c = GetParam();
+    const small_set set;
+    if (!c.package.empty()) {
+        ASSERT_EQ(run_program(KAV_PACKAGE, c.package, set.folder.path()).status, 0);
+    }
+    // The first sample (N = 5, 2 marked): right in kav.out, wrong on
+    // standard output.
+    set.folder.write("both.sh", "#!/bin/sh\nread n m\necho 1 4 > kav.out\necho 0\n");
+    fs::permissions(set.folder.file("both.sh"), fs::perms::owner_all);
+    std::vector<std::string> args = c.judge;
+    args.push_back("both.sh");
+    const program_result judged = run_program(KAV_JUDGE, args, set.folder.path());
+    EXPECT_EQ(judged.status, c.status) << judged.out << judged.err;
+    EXPECT_EQ(holds(judged.out, "wrong answer: ERROR: Wrong min 0. Have to be 1!"), c.status == 1)
+        << judged.out;
+    EXPECT_TRUE(holds(judged.out, "; " + c.answers + "; measured by ")) << judged.out;
+    args.insert(args.begin(), {"--json", "-"});
+    const program_result json = run_program(KAV_JUDGE, args, set.folder.path());
+    EXPECT_TRUE(holds(json_set_up(json.out), "\"answers\": \"" + c.json + "\", ")) << json.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(layouts, answer_places, testing::ValuesIn(ANSWER_PLACES),
+                         case_name<answer_place_case>);
+#endif
 
 // What a solution leaves running in its group ends with its run: the next
 // run, one at a time, finds no trace of it (not even a zombie that nobody

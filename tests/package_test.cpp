@@ -184,8 +184,8 @@ TEST(kattis_2025_package, tree_follows_the_format)
     }
     // The legacy format's places are not there: the newer tools reject them.
     // One statement file per language: no PDF beside the LaTeX.
-    for (const char* legacy : {"problem_statement", "output_validators", ".timelimit",
-                               "statement/problem.en.pdf", "data/invalid_output"}) {
+    for (const char* legacy :
+         {"problem_statement", "output_validators", ".timelimit", "statement/problem.en.pdf"}) {
         EXPECT_FALSE(fs::exists(dir + "/" + legacy)) << legacy;
     }
     EXPECT_EQ(entries_of(dir + "/statement"), std::vector<std::string>{"problem.en.tex"});
@@ -396,7 +396,8 @@ TEST(kav_package, says_what_it_made)
     EXPECT_EQ(made.status, 0);
     EXPECT_EQ(made.err, "");
     EXPECT_EQ(made.out, "kav-package: the kattis-2025 layout in pkg\n"
-                        "  62 tests: 4 samples, 58 secret; 9 invalid inputs\n"
+                        "  62 tests: 4 samples, 58 secret; 9 invalid inputs; 6 invalid outputs; "
+                        "3 valid outputs\n"
                         "  every test validated strictly (kav-validate --strict), every jury "
                         "answer (kav-solve's) accepted by kav-check\n");
 }
@@ -417,7 +418,7 @@ TEST(kav_package, rejects_trailing_output_where_asked)
     EXPECT_NE(read_file(legacy + "/problem.yaml")
                   .find("validation: custom\nvalidator_flags: reject_trailing_output\n"),
               std::string::npos);
-    for (const char* group : {"sample", "secret", "invalid_output"}) {
+    for (const char* group : {"sample", "secret", "invalid_output", "valid_output"}) {
         EXPECT_EQ(read_file(version_2025 + "/data/" + group + "/test_group.yaml"),
                   "output_validator_args: [reject_trailing_output]\n")
             << group;
@@ -434,9 +435,12 @@ TEST(kav_package, rejects_trailing_output_where_asked)
     const std::string validator = build_validator(version_2025 + "/output_validator");
     const temp_folder feedback;
     const std::vector<std::string> invalid = files_in(version_2025 + "/data/invalid_output", ".in");
-    EXPECT_EQ(invalid.size(), 2U);
+    EXPECT_EQ(invalid.size(), 8U);
     for (const std::string& input : invalid) {
         const std::string stem = without_extension(input);
+        if (stem.find("after_the_last_stop") == std::string::npos) {
+            continue;
+        }
         const std::vector<std::string> judged = {input, stem + ".ans", feedback.path()};
         std::vector<std::string> flagged = judged;
         flagged.push_back("reject_trailing_output");
@@ -448,6 +452,65 @@ TEST(kav_package, rejects_trailing_output_where_asked)
         // Without the flag the answer passes: nothing after the last stop is read.
         EXPECT_EQ(run_program(validator, judged, feedback.path(), stem + ".out").status, 42)
             << stem;
+    }
+}
+
+// The outputs of a 2025-09 package for its output validator: one invalid
+// output for each of kav-check's rejections, which the package's validator
+// rejects with the line its .desc names, and valid ones, other shortest
+// routes than the jury's, which it accepts; with the flag, the outputs that
+// go on after the last stop too.
+TEST(kav_package, holds_outputs_for_the_validator_to_judge)
+{
+    const temp_folder folder;
+    for (const bool strict : {false, true}) {
+        SCOPED_TRACE(strict);
+        std::vector<std::string> args = {"--layout", "kattis-2025", strict ? "strict" : "plain"};
+        if (strict) {
+            args.insert(args.begin(), "--reject-trailing-output");
+        }
+        ASSERT_EQ(run_program(KAV_PACKAGE, args, folder.path()).status, 0);
+    }
+    const std::string validator = build_validator(folder.file("plain/output_validator"));
+    const temp_folder feedback;
+    const std::string rejections = "ERROR: Empty output file!\n"
+                                   "ERROR: Bad integer in output file!\n"
+                                   "ERROR: Wrong min 2. Have to be 1!\n"
+                                   "ERROR: Output imcomplete!\n"
+                                   "ERROR: Too long step number 2!\n"
+                                   "ERROR: Too long last step!\n";
+    const std::string trailing = "ERROR: Output after the last stop!\n"
+                                 "ERROR: Output after the last stop!\n";
+    for (const bool strict : {false, true}) {
+        const std::string data = folder.file(strict ? "strict/data" : "plain/data");
+        std::vector<std::string> flags;
+        if (strict) {
+            flags.push_back("reject_trailing_output");
+        }
+        std::string lines;
+        for (const std::string& input : files_in(data + "/invalid_output", ".in")) {
+            const std::string stem = without_extension(input);
+            std::vector<std::string> judged = {input, stem + ".ans", feedback.path()};
+            judged.insert(judged.end(), flags.begin(), flags.end());
+            EXPECT_EQ(run_program(validator, judged, feedback.path(), stem + ".out").status, 43)
+                << stem;
+            const std::string message = read_file(feedback.file("judgemessage.txt"));
+            const std::string line = message.substr(0, message.find('\n') + 1);
+            // The .desc names the line on its last line.
+            EXPECT_TRUE(read_file(stem + ".desc").ends_with(":\n" + line)) << stem;
+            lines += line;
+        }
+        EXPECT_EQ(lines, rejections + (strict ? trailing : ""));
+        const std::vector<std::string> valid = files_in(data + "/valid_output", ".in");
+        EXPECT_EQ(valid.size(), 3U);
+        for (const std::string& input : valid) {
+            const std::string stem = without_extension(input);
+            std::vector<std::string> judged = {input, stem + ".ans", feedback.path()};
+            judged.insert(judged.end(), flags.begin(), flags.end());
+            EXPECT_EQ(run_program(validator, judged, feedback.path(), stem + ".out").status, 42)
+                << stem;
+            EXPECT_NE(read_file(stem + ".out"), read_file(stem + ".ans")) << stem;
+        }
     }
 }
 

@@ -95,6 +95,14 @@ const table_case TABLES[] = {
      "1     A #.##    W #.##    A #.##*\n"
      "2     A #.##*   A #.##*   R #.##\n" +
          TABLE_FOOT},
+    {"lazy_with_one_job",
+     {"--lazy", "-j", "1"},
+     "test  1         2         3\n"
+     "1     A #.##    W #.##    A #.##*\n"
+     "2     A #.##*   -         R #.##\n"
+     "3     A #.##    -         -\n" +
+         std::regex_replace(TABLE_FOOT, std::regex("accepted test\n"),
+                            "accepted test; - not run (--lazy)\n")},
 };
 
 void PrintTo(const table_case& c, std::ostream* os) { *os << c.name; }
@@ -116,6 +124,42 @@ TEST_P(setter_table, shows_each_test_by_each_solution)
 }
 
 INSTANTIATE_TEST_SUITE_P(tables, setter_table, testing::ValuesIn(TABLES), case_name<table_case>);
+
+// --lazy stops a solution at its first failing test: with one job no test
+// runs after it, and the report says how many ran; one that passes runs
+// them all.
+TEST(lazy_runs, stop_at_the_first_failing_test)
+{
+    struct lazy_case {
+        std::string solution;
+        int status;
+        std::string head;  // the report's first lines
+        int ran;
+    };
+    const std::string stopped = " of 3 tests run (--lazy: stopped at the first failing test): ";
+    const lazy_case cases[] = {
+        {"wrong.c", 1,
+         "wrong.c: wrong answer, but accepted is expected\n  1" + stopped + "1 wrong answer\n", 1},
+        {"crash.c", 1,
+         "crash.c: run-time error, but accepted is expected\n  2" + stopped +
+             "1 accepted, 1 run-time error\n",
+         2},
+        {"right.c", 0, "right.c: accepted, as expected\n  3 tests: 3 accepted\n", 3},
+    };
+    const three_tests three;
+    for (const lazy_case& c : cases) {
+        const program_result judged = run_program(
+            KAV_JUDGE, {"--lazy", "-j", "1", "-v", "tests", c.solution}, three.set.folder.path());
+        EXPECT_EQ(judged.status, c.status) << judged.err;
+        EXPECT_EQ(judged.out.substr(0, c.head.size()), c.head) << judged.out;
+        // A row for each test that ran, and none for the others.
+        for (int test = 1; test <= 3; ++test) {
+            EXPECT_EQ(holds(judged.out, "\n  " + std::to_string(test) + "   "), test <= c.ran)
+                << c.solution << " " << test << "\n"
+                << judged.out;
+        }
+    }
+}
 
 #ifdef KAV_SCRIPT
 // On a terminal each letter has its colour, unless NO_COLOR is set.

@@ -14,8 +14,8 @@ namespace {
 // JSON holds more.
 constexpr int SHOWN_ERROR_LINES = 5;
 
-constexpr test_verdict ALL_VERDICTS[] = {test_verdict::accepted, test_verdict::wrong_answer,
-                                         test_verdict::time_limit, test_verdict::run_time_error,
+constexpr test_verdict ALL_VERDICTS[] = {test_verdict::accepted,     test_verdict::wrong_answer,
+                                         test_verdict::time_limit,   test_verdict::run_time_error,
                                          test_verdict::output_limit, test_verdict::memory_limit};
 
 int slowest(const judged_solution& judged)
@@ -62,8 +62,14 @@ void print_summary(std::FILE* out, const judged_solution& judged, const test_fol
     for (const std::string& broken : judged.broken) {
         std::fprintf(out, "  not as expected: %s\n", escaped_for_terminal(broken).c_str());
     }
-    std::fprintf(out, "  %zu %s:", judged.results.size(),
-                 judged.results.size() == 1 ? "test" : "tests");
+    const std::size_t ran = judged.results.size();
+    if (ran < tests.tests.size()) {
+        std::fprintf(out,
+                     "  %zu of %zu tests run (--lazy: stopped at the first failing test):", ran,
+                     tests.tests.size());
+    } else {
+        std::fprintf(out, "  %zu %s:", ran, ran == 1 ? "test" : "tests");
+    }
     const char* separator = " ";
     for (const test_verdict verdict : ALL_VERDICTS) {
         std::size_t count = 0;
@@ -183,11 +189,11 @@ bool write_json(const std::string& path, const std::vector<judged_solution>& sol
     return (file == stdout ? std::fflush(file) == 0 : std::fclose(file) == 0) && written;
 }
 
-void print_set_up(std::FILE* out)
+void print_set_up(std::FILE* out, const std::string& answers)
 {
-    std::fprintf(out, "runs: %s; measured by %s%s\n",
+    std::fprintf(out, "runs: %s; answers: %s; measured by %s%s\n",
                  sandboxed() ? "in a bubblewrap sandbox" : "not isolated (no sandbox)",
-                 measurement_described().c_str(),
+                 answers.c_str(), measurement_described().c_str(),
                  memory_bounded_as_a_whole()
                      ? ""
                      : "; memory bounded by each process's address space, where a failed "

@@ -24,5 +24,6 @@ void print_indented(std::FILE* out, const std::string& text, const char* indent)
 // more_fields: JSON fields of the time limit, each followed by ", ".
 bool write_json(const std::string& path, const std::vector<judged_solution>& solutions,
                 const test_folder& tests, const run_limits& limits, const std::string& more_fields);
-// The set-up of the runs: the isolation and the measurement they had.
-void print_set_up(std::FILE* out);
+// The set-up of the runs: the isolation, where the answers were taken
+// from, and the measurement they had.
+void print_set_up(std::FILE* out, const std::string& answers);

@@ -14,12 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "answer_place.h"
 #include "command_line.h"
 #include "html_report.h"
 #include "in_process_judging.h"
 #include "judge_report.h"
 #include "judged_solution.h"
 #include "junit_report.h"
+#include "output_cases.h"
 #include "process_group.h"
 #include "run_options.h"
 #include "sandbox.h"
@@ -48,7 +50,9 @@ const char* const USAGE =
     "package (the nearest folder above with problem.yaml, .timelimit or task.yaml)\n"
     "is judged with the package's limits, layout and submissions, and named from\n"
     "its root. Samples first, then by name. A test's own answer is judged first:\n"
-    "one that is not accepted is a broken test (exit status 3).\n"
+    "one that is not accepted is a broken test (exit status 3); so is a package\n"
+    "whose data/invalid_output/ (each .out rejected, with the line its .desc\n"
+    "names) or data/valid_output/ (each .out accepted) the checker judges otherwise.\n"
     "SOLUTION: a C++ source (.cpp, .cc, .cxx: compiled with $CXX, else c++), a C\n"
     "source (.c: $CC, else cc), a Python file (.py: python3), or an executable.\n"
     "Without one, every program in TESTS/submissions/, each held to its folder:\n"
@@ -57,9 +61,12 @@ const char* const USAGE =
     "in that way); in a 2025-09 package the set of verdicts over all tests, by its\n"
     "folder (accepted, rejected, wrong_answer, time_limit_exceeded, run_time_error,\n"
     "brute_force) and submissions/submissions.yaml. A submission in any other\n"
-    "folder, or one that cannot run, fails the run. Each test runs in a fresh folder\n"
-    "that holds kav.inp, with the instance on standard input too; the answer is\n"
-    "kav.out when the program made it, else its standard output.\n"
+    "folder, or one that cannot run, fails the run. The answer is where the judge of\n"
+    "the layout looks: in the Kattis layouts and CMS's, standard output alone, the\n"
+    "test on standard input alone (no kav.inp in the run's folder); in the legacy\n"
+    "and flat layouts, kav.out, beside kav.inp, the test on standard input too; in\n"
+    "a folder that no layout names, kav.out when the program made it, else its\n"
+    "standard output.\n"
     "Each run is in a bubblewrap sandbox where bubblewrap runs (its own folder\n"
     "the only one it can write, the tests out of its sight), every process of it\n"
     "counted, bounded and killed at its end, in a cgroup where one can be made.\n"
@@ -75,12 +82,16 @@ const char* const USAGE =
     "      --no-sandbox    run the solutions as you, able to read and change your\n"
     "                      files (default: the sandbox where bubblewrap runs)\n"
     "  --io auto|files|stdio\n"
-    "                      where the answer is (default auto: kav.out, else\n"
-    "                      standard output)\n"
+    "                      where the answer is: kav.out when made, else standard\n"
+    "                      output; kav.out; standard output alone (default: as the\n"
+    "                      layout's judge reads it)\n"
     "  -j, --jobs J        tests run at once (default: the cores; wall times are\n"
     "                      then shared)\n"
     "      --tests GLOB    only the tests whose name matches GLOB (fnmatch: * and ?\n"
     "                      match / too); may be given again, for any of them\n"
+    "      --lazy          stop each solution at its first failing test, as the\n"
+    "                      legacy layouts' judges do (with -j, the tests already\n"
+    "                      started finish: the report says how many ran)\n"
     "  -v, --verbose       a row for every test\n"
     "      --failing       the table of tests by solutions (shown with several\n"
     "                      solutions) only where a solution failed\n"
@@ -119,8 +130,9 @@ constexpr unsigned DERIVING_RUNS = 3;
 struct options {
     double time_limit = 0;  // 0: the package's
     long long memory_limit = 0;
-    answer_source source = answer_source::automatic;
+    std::optional<answer_source> source;  // none: as the layout's judge reads it
     unsigned jobs = 0;
+    bool lazy = false;
     bool verbose = false;
     bool failing_only = false;
     const char* json = nullptr;
@@ -161,13 +173,15 @@ options parse_options(int argc, char** argv)
         RUNS,
         TESTS,
         SANDBOX,
-        NO_SANDBOX
+        NO_SANDBOX,
+        LAZY
     };
     const option long_options[] = {{"time-limit", required_argument, nullptr, TIME_LIMIT},
                                    {"memory-limit", required_argument, nullptr, MEMORY_LIMIT},
                                    {"io", required_argument, nullptr, IO},
                                    {"jobs", required_argument, nullptr, 'j'},
                                    {"verbose", no_argument, nullptr, 'v'},
+                                   {"lazy", no_argument, nullptr, LAZY},
                                    {"json", required_argument, nullptr, JSON},
                                    {"html", required_argument, nullptr, HTML},
                                    {"junit", required_argument, nullptr, JUNIT},
@@ -204,6 +218,9 @@ options parse_options(int argc, char** argv)
             break;
         case 'v':
             chosen.verbose = true;
+            break;
+        case LAZY:
+            chosen.lazy = true;
             break;
         case JSON:
             chosen.json = optarg;
@@ -346,12 +363,14 @@ void end_if_host_lacks(const judged_solution& judged)
 // How each run is limited: deriving, by a generous CPU time and wall clock;
 // else stopped at time_limit_to_tle times the time limit, and judged at the
 // time limit, with the wall clock at three times the limit.
-run_plan plan_runs(const options& chosen, const run_limits& limits, const problem_package& package)
+run_plan plan_runs(const options& chosen, const run_limits& limits, const problem_package& package,
+                   answer_source source)
 {
     run_plan plan;
     plan.limits = limits;
     plan.jobs = chosen.jobs;
-    plan.source = chosen.source;
+    plan.source = source;
+    plan.lazy = chosen.lazy;
     plan.pictures = chosen.html != nullptr;
     if (chosen.derive_time_limit) {
         plan.limits.cpu_seconds = DERIVING_CPU_SECONDS;
@@ -406,6 +425,14 @@ int main(int argc, char** argv)
     if (!tests.problem.empty()) {
         bad_argument(escaped_for_terminal(tests.problem).c_str());
     }
+    // The package's own outputs for its validator are judged before any
+    // solution runs: the checker must make of each what the package says.
+    if (const std::optional<std::string> misjudged =
+            misjudged_output_case(find_output_cases(tests.package))) {
+        std::fprintf(stderr, "kav-judge: broken package: %s\n",
+                     escaped_for_terminal(*misjudged).c_str());
+        return BROKEN_TEST;
+    }
     const bool from_submissions = chosen.solutions.empty();
     const std::vector<std::string> paths =
         from_submissions ? package_submissions(tests.submissions) : chosen.solutions;
@@ -422,7 +449,8 @@ int main(int argc, char** argv)
                         : package.memory_limit > 0 ? package.memory_limit
                                                    : 256;
     limits.output_mib = OUTPUT_LIMIT_MIB;
-    const run_plan plan = plan_runs(chosen, limits, package);
+    const answer_place answers = place_of_answers(tests.layout, chosen.source);
+    const run_plan plan = plan_runs(chosen, limits, package, answers.source);
     const std::string& work = work_folder("kav-judge");
     if (work.empty()) {
         std::fputs("kav-judge: cannot make a work folder in the temporary folder\n", stderr);
@@ -513,12 +541,13 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    print_set_up(report);
+    print_set_up(report, answers.described);
     std::fflush(report);
     if (facts.derived && !facts.derivation.found) {
         std::fprintf(stderr, "kav-judge: no time limit fits the submissions' times\n");
     }
-    const std::string json_fields = time_limit_json(facts, solutions, tests);
+    const std::string json_fields =
+        "\"answers\": \"" + answers.name + "\", " + time_limit_json(facts, solutions, tests);
     const char* unwritable =
         chosen.json != nullptr && !write_json(chosen.json, solutions, tests, limits, json_fields)
             ? chosen.json

@@ -39,6 +39,17 @@ double number_of(const yaml_node* node)
     return node != nullptr ? std::atof(node->scalar.c_str()) : 0;
 }
 
+// A CMS task whose solutions read standard input and write standard
+// output: task.yaml's infile and outfile both "". One that names files is
+// left to no layout: the runner gives kav.inp and takes kav.out only.
+bool reads_standard_streams(const yaml_node& task)
+{
+    const yaml_node* infile = field_of(task, "infile");
+    const yaml_node* outfile = field_of(task, "outfile");
+    return infile != nullptr && outfile != nullptr && infile->scalar.empty() &&
+           outfile->scalar.empty();
+}
+
 // The limits where each judge's package keeps them: .timelimit, then
 // problem.yaml's limits, then task.yaml's.
 void read_limits(const fs::path& root, problem_package& package)
@@ -69,6 +80,11 @@ void read_limits(const fs::path& root, problem_package& package)
         package.reject_trailing_output = holds_word(words_of(*flags), REJECT_TRAILING_OUTPUT);
     }
     const yaml_node task = read_yaml_file((root / "task.yaml").string());
+    package.layout = package.format_2025 ? test_layout::kattis_2025
+                     : fs::exists(root / "problem.yaml") || fs::exists(root / ".timelimit")
+                         ? test_layout::kattis
+                     : reads_standard_streams(task) ? test_layout::cms
+                                                    : test_layout::unnamed;
     if (package.time_limit == 0) {
         package.time_limit = number_of(field_of(task, "time_limit"));
     }

@@ -6,11 +6,23 @@
 
 #include <string>
 
+// The layout a test set is in, as its files name it: it says how the
+// package's judge runs a solution, and so where its answer is.
+enum class test_layout {
+    unnamed,      // no layout: any folder of tests
+    kattis,       // problem.yaml (legacy format) or .timelimit
+    kattis_2025,  // problem.yaml naming its problem_format_version
+    cms,          // task.yaml whose infile and outfile are "": the standard streams
+    legacy,       // a folder per test with kav.inp and kav.out
+    flat,         // NN.in beside NN.ans
+};
+
 struct problem_package {
     std::string root;            // "": the tests lie in no package
     double time_limit = 0;       // seconds; 0: the package sets none
     long long memory_limit = 0;  // MiB; 0: the package sets none
     bool format_2025 = false;    // problem.yaml names a problem_format_version (2025-09)
+    test_layout layout = test_layout::unnamed;  // of a package: a Kattis layout or CMS's
     // The legacy format's validator_flags, for every test.
     bool reject_trailing_output = false;
     // How the time limit is set from the submissions' times (problem.yaml's

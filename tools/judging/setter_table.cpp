@@ -105,10 +105,14 @@ void print_setter_table(std::FILE* out, const std::vector<judged_solution>& solu
     if (style.failing_only && shown_rows == 0) {
         std::fputs("(no test failed)\n", out);
     }
+    const bool stopped_early =
+        std::any_of(solutions.begin(), solutions.end(), [&](const judged_solution& judged) {
+            return !judged.program.command.empty() && judged.results.size() < tests.tests.size();
+        });
     std::fprintf(out,
                  "A accepted, W wrong answer, T time limit, R run-time error, O output limit, M "
-                 "memory limit; CPU seconds of %g s; * the slowest accepted test\n",
-                 time_limit);
+                 "memory limit; CPU seconds of %g s; * the slowest accepted test%s\n",
+                 time_limit, stopped_early ? "; - not run (--lazy)" : "");
     for (std::size_t s = 0; s < solutions.size(); ++s) {
         const judged_solution& judged = solutions[s];
         const std::string outcome = escaped_for_terminal(outcome_words(judged));

@@ -126,17 +126,24 @@ void run_all(judged_solution& judged, const std::vector<test_copy>& tests, const
     std::atomic<std::size_t> next{0};
     progress_counts counts;
 
+    // Lazy: once a test fails, no more tests start.
+    std::atomic<bool> failed{false};
+    std::atomic<bool> judging_over{false};
+
+    const unsigned jobs = std::min<unsigned>(plan.jobs, static_cast<unsigned>(total));
     std::mutex queue_lock;
     std::condition_variable queued;
     std::deque<queued_run> to_judge;
-    std::size_t tests_left = total;  // under queue_lock
+    unsigned workers_left = jobs;                  // under queue_lock
+    std::vector<bool> judged_tests(total, false);  // under queue_lock
     // The answers are judged in a thread of their own while the next runs
     // go on.
     std::thread judging([&] {
         for (;;) {
             std::unique_lock<std::mutex> hold(queue_lock);
-            queued.wait(hold, [&] { return !to_judge.empty() || tests_left == 0; });
+            queued.wait(hold, [&] { return !to_judge.empty() || workers_left == 0; });
             if (to_judge.empty()) {
+                judging_over = true;
                 return;
             }
             queued_run next_run = std::move(to_judge.front());
@@ -157,18 +164,22 @@ void run_all(judged_solution& judged, const std::vector<test_copy>& tests, const
             pictures[i].push_back(std::move(picture));
             if (next_run.last) {
                 keep_median(judged, i, runs[i], pictures[i]);
-                ++counts.of[static_cast<int>(judged.results[i].verdict)];
+                const test_result& kept = judged.results[i];
+                ++counts.of[static_cast<int>(kept.verdict)];
+                failed = failed || kept.verdict != test_verdict::accepted ||
+                         kept.cpu_seconds > plan.time_limit;
                 hold.lock();
-                --tests_left;
+                judged_tests[i] = true;
                 queued.notify_all();
             }
         }
     });
     std::vector<std::thread> workers;
-    const unsigned jobs = std::min<unsigned>(plan.jobs, static_cast<unsigned>(total));
     for (unsigned j = 0; j < jobs; ++j) {
         workers.emplace_back([&] {
-            for (std::size_t i; (i = next++) < total;) {
+            // Tests are taken in order, so every test before the last one
+            // taken has run too.
+            for (std::size_t i; !(plan.lazy && failed) && (i = next++) < total;) {
                 for (unsigned run = 0; run < plan.runs; ++run) {
                     finished_run finished =
                         run_solution(judged.program, tests[i].instance, plan.limits, plan.source,
@@ -177,18 +188,24 @@ void run_all(judged_solution& judged, const std::vector<test_copy>& tests, const
                     const bool last = run + 1 == plan.runs ||
                                       finished.result.cpu_seconds > plan.time_limit ||
                                       finished.result.verdict == test_verdict::time_limit;
-                    const std::lock_guard<std::mutex> hold(queue_lock);
+                    std::unique_lock<std::mutex> hold(queue_lock);
                     to_judge.push_back({i, std::move(finished), last});
                     queued.notify_all();
                     if (last) {
+                        // Lazy, the next test waits for this one's verdict:
+                        // with one job, no test runs after the first failure.
+                        queued.wait(hold, [&] { return !plan.lazy || judged_tests[i]; });
                         break;
                     }
                 }
             }
+            const std::lock_guard<std::mutex> hold(queue_lock);
+            --workers_left;
+            queued.notify_all();
         });
     }
     const bool terminal = isatty(2) != 0;
-    while (terminal && counts.done() < total) {
+    while (terminal && !judging_over) {
         show_progress(judged, counts, total);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -199,6 +216,11 @@ void run_all(judged_solution& judged, const std::vector<test_copy>& tests, const
     if (terminal) {
         std::fputs("\r\x1b[K", stderr);
     }
+    // The tests that ran, a prefix of the set.
+    const std::size_t ran = std::min<std::size_t>(next, total);
+    judged.results.resize(ran);
+    judged.spreads.resize(ran);
+    judged.pictures.resize(ran);
 }
 
 void judge_at_time_limit(judged_solution& judged, double time_limit)

@@ -29,10 +29,15 @@ struct run_plan {
     unsigned jobs = 1;
     answer_source source = answer_source::automatic;
     bool pictures = false;  // each wrong answer drawn, as kav-explain draws it
+    // Stop at the first failing test, as the legacy layouts' judges do:
+    // the tests already started finish, and the results are the tests that
+    // ran, the first ones of the set.
+    bool lazy = false;
 };
 
-// Runs the solution on every test, jobs at a time, with a progress line on
-// a terminal. A run beyond the time limit is not run again.
+// Runs the solution on every test (or, lazy, until one fails), jobs at a
+// time, with a progress line on a terminal. A run beyond the time limit is
+// not run again.
 void run_all(judged_solution& judged, const std::vector<test_copy>& tests, const run_plan& plan,
              const std::string& work);
 

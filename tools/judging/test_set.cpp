@@ -44,11 +44,11 @@ bool find_cms_tests(const fs::path& root, std::vector<judge_test>& found)
 }
 
 // Not tests to solve: the package's programs, and the inputs and outputs
-// that its validators must reject.
+// that its validators must reject or accept.
 bool skipped_folder(const std::string& name)
 {
-    return name == "submissions" || name.rfind("invalid_", 0) == 0 || name.rfind('.', 0) == 0 ||
-           name.find("validator") != std::string::npos ||
+    return name == "submissions" || name.rfind("invalid_", 0) == 0 || name == "valid_output" ||
+           name.rfind('.', 0) == 0 || name.find("validator") != std::string::npos ||
            name.find("visualizer") != std::string::npos;
 }
 
@@ -189,6 +189,35 @@ void keep_matching(const std::vector<std::string>& patterns, test_folder& found)
     }
 }
 
+// Whether the tests are NN.in beside NN.ans in the folder given itself:
+// numbered in digits of one width, as kav-package's flat layout numbers
+// them ("01", "02", ...). A folder of 1.in, 2.in, ... names no layout.
+bool flat_layout(const std::vector<std::string>& paths, const std::vector<judge_test>& tests)
+{
+    if (paths.size() != 1 || !fs::is_directory(paths[0]) || tests.empty()) {
+        return false;
+    }
+    const std::size_t width = tests[0].name.size();
+    return width >= 2 && std::all_of(tests.begin(), tests.end(), [&](const judge_test& test) {
+               return test.name.size() == width &&
+                      test.name.find_first_not_of("0123456789") == std::string::npos &&
+                      !test.answer.empty();
+           });
+}
+
+// The layout of tests that lie in no package, as their files name it.
+test_layout layout_of_files(const std::vector<std::string>& paths,
+                            const std::vector<judge_test>& tests)
+{
+    const bool all_kav_inp =
+        !tests.empty() && std::all_of(tests.begin(), tests.end(), [](const judge_test& test) {
+            return fs::path(test.instance).filename() == "kav.inp";
+        });
+    return all_kav_inp                 ? test_layout::legacy
+           : flat_layout(paths, tests) ? test_layout::flat
+                                       : test_layout::unnamed;
+}
+
 }  // namespace
 
 test_folder find_tests(const std::vector<std::string>& paths,
@@ -215,6 +244,7 @@ test_folder find_tests(const std::vector<std::string>& paths,
             found.submissions = (fs::path(root) / "submissions").string();
         }
         find_given(paths, found);
+        found.layout = root.empty() ? layout_of_files(paths, found.tests) : found.package.layout;
         keep_matching(patterns, found);
         for (judge_test& test : found.tests) {
             test.reject_trailing_output =

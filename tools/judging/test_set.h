@@ -21,9 +21,10 @@ struct judge_test {
 struct test_folder {
     std::vector<judge_test> tests;  // samples first, then by name
     problem_package package;
-    std::string submissions;  // the package's submissions/, or ""
-    std::string unreadable;   // "PATH: reason" where the set cannot be read, or ""
-    std::string problem;      // why the paths given make no test set, or ""
+    test_layout layout = test_layout::unnamed;  // the package's, or the folder's as its tests lie
+    std::string submissions;                    // the package's submissions/, or ""
+    std::string unreadable;  // "PATH: reason" where the set cannot be read, or ""
+    std::string problem;     // why the paths given make no test set, or ""
 };
 
 // The tests at the paths given (folders or test files; several must lie in

@@ -267,6 +267,9 @@ void report(const options& given, const written_package& written)
     if (written.invalid_outputs > 0) {
         std::printf("; %zu invalid outputs", written.invalid_outputs);
     }
+    if (written.valid_outputs > 0) {
+        std::printf("; %zu valid outputs", written.valid_outputs);
+    }
     std::printf("\n  every test validated strictly (kav-validate --strict), every jury answer "
                 "(kav-solve's) accepted by kav-check\n");
 }

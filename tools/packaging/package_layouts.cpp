@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <iterator>
+#include <vector>
 
 #include "package_files.h"
 #include "package_output.h"
@@ -25,17 +25,36 @@ const std::size_t INVALID_TEST_COUNT = sizeof INVALID_TESTS / sizeof INVALID_TES
 
 namespace {
 
-// Answers the output validator must reject when trailing output is: the
-// sample's answer with something after it.
-struct invalid_output {
+// Outputs for the output validator, each on a small instance: the invalid
+// ones (data/invalid_output/) one for each of kav-check's rejections, where
+// it is the first thing wrong; the valid ones (data/valid_output/) other
+// shortest routes than the jury's. A missing output file has no place here:
+// the team's output is the validator's standard input, and an empty one
+// stands for it.
+struct output_case {
     const char* name;
     const char* instance;
     const char* answer;
     const char* output;
+    const char* line;  // kav-check's line for it; "" for a valid output
+    bool trailing;     // rejected only where trailing output is
 };
-constexpr invalid_output INVALID_OUTPUTS[] = {
-    {"word_after_the_last_stop", "5 1\n2\n", "1\n3\n", "1\n3\nhello\n"},
-    {"number_after_the_last_stop", "5 1\n2\n", "1\n3\n", "1 3 4\n"},
+constexpr output_case OUTPUT_CASES[] = {
+    {"empty_output", "5 1\n2\n", "1\n3\n", "\n", "ERROR: Empty output file!", false},
+    {"bad_integer", "5 1\n2\n", "1\n3\n", "1\nthree\n", "ERROR: Bad integer in output file!",
+     false},
+    {"wrong_min", "5 1\n2\n", "1\n3\n", "2\n1\n4\n", "ERROR: Wrong min 2. Have to be 1!", false},
+    {"output_incomplete", "5 1\n2\n", "1\n3\n", "1\n", "ERROR: Output imcomplete!", false},
+    {"too_long_step", "8 1\n5\n", "2\n4\n8\n", "2\n3\n5\n", "ERROR: Too long step number 2!",
+     false},
+    {"too_long_last_step", "5 1\n2\n", "1\n3\n", "1\n1\n", "ERROR: Too long last step!", false},
+    {"word_after_the_last_stop", "5 1\n2\n", "1\n3\n", "1\n3\nhello\n",
+     "ERROR: Output after the last stop!", true},
+    {"number_after_the_last_stop", "5 1\n2\n", "1\n3\n", "1 3 4\n",
+     "ERROR: Output after the last stop!", true},
+    {"the_other_stop", "5 1\n2\n", "1\n3\n", "1\n4\n", "", false},
+    {"a_step_of_1_first", "8 0\n", "2\n4\n8\n", "2\n1\n5\n", "", false},
+    {"on_one_line", "8 0\n", "2\n4\n8\n", "2 3 7\n", "", false},
 };
 
 // A limit in seconds as YAML writes a float: "1.0", "2.5".
@@ -167,6 +186,42 @@ std::string write_kattis(const problem_metadata& metadata, const fs::path& root,
     return write_kattis_data(root, tests, written);
 }
 
+// data/invalid_output/ and data/valid_output/: each case's .in, .ans, the
+// .out the validator judges and a .desc that says what it must make of it
+// (an invalid one's line on a line of its own), numbered within its group.
+std::string write_output_cases(const fs::path& root, bool strict, written_package& written)
+{
+    std::vector<const output_case*> groups[2];
+    for (const output_case& output : OUTPUT_CASES) {
+        const bool valid = output.line[0] == '\0';
+        if (valid || !output.trailing || strict) {
+            groups[valid ? 1 : 0].push_back(&output);
+        }
+    }
+    std::string index;
+    for (const int group : {0, 1}) {
+        const std::string folder = group == 0 ? "data/invalid_output/" : "data/valid_output/";
+        for (std::size_t i = 0; i < groups[group].size(); ++i) {
+            const output_case& output = *groups[group][i];
+            const std::string stem =
+                folder + numbered(i + 1, groups[group].size()) + "_" + output.name;
+            write_file(root / (stem + ".in"), output.instance);
+            write_file(root / (stem + ".ans"), output.answer);
+            write_file(root / (stem + ".out"), output.output);
+            write_file(root / (stem + ".desc"),
+                       group == 0 ? std::string("The output validator must reject it, with "
+                                                "kav-check's line:\n") +
+                                        output.line + "\n"
+                                  : "Another shortest route than the jury's: the output "
+                                    "validator must accept it.\n");
+            index += stem + " " + output.name + (group == 0 ? " invalid\n" : " valid\n");
+        }
+    }
+    written.invalid_outputs = groups[0].size();
+    written.valid_outputs = groups[1].size();
+    return index;
+}
+
 std::string write_kattis_2025(const problem_metadata& metadata, const fs::path& root,
                               const std::vector<made_test>& tests, written_package& written)
 {
@@ -197,22 +252,12 @@ std::string write_kattis_2025(const problem_metadata& metadata, const fs::path& 
         // it up for, from a test's folder up to data/.
         const std::string flag =
             std::string("output_validator_args: [") + REJECT_TRAILING_OUTPUT + "]\n";
-        for (const char* group : {"data/sample", "data/secret", "data/invalid_output"}) {
+        for (const char* group :
+             {"data/sample", "data/secret", "data/invalid_output", "data/valid_output"}) {
             write_file(root / group / "test_group.yaml", flag);
         }
-        constexpr std::size_t count = std::size(INVALID_OUTPUTS);
-        for (std::size_t i = 0; i < count; ++i) {
-            const invalid_output& invalid = INVALID_OUTPUTS[i];
-            const std::string stem =
-                "data/invalid_output/" + numbered(i + 1, count) + "_" + invalid.name;
-            write_file(root / (stem + ".in"), invalid.instance);
-            write_file(root / (stem + ".ans"), invalid.answer);
-            write_file(root / (stem + ".out"), invalid.output);
-            index += stem + " " + invalid.name + " invalid\n";
-        }
-        written.invalid_outputs = count;
     }
-    return index;
+    return index + write_output_cases(root, strict, written);
 }
 
 std::string write_cms(const problem_metadata& metadata, const fs::path& root,

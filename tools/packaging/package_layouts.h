@@ -44,6 +44,7 @@ struct written_package {
     std::size_t secret = 0;
     std::size_t invalid_inputs = 0;
     std::size_t invalid_outputs = 0;
+    std::size_t valid_outputs = 0;
 };
 
 // Writes the made tests and, for a problem package, everything around them
