@@ -24,7 +24,7 @@ struct slowest_request {
     std::string solution;  // as named
     unsigned long long seed = 1;
     std::int32_t max_n = 0;
-    int climb_runs = 300;               // the climb's runs
+    int climb_runs = 600;               // the climb's runs
     int shrink_tests = 100;             // the tests the shrinking times
     std::vector<package_test> against;  // a test set to compare with, or none
     std::string save;
