@@ -1,6 +1,7 @@
 #include "slowest_search.h"
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <unordered_set>
 
@@ -13,15 +14,23 @@ namespace {
 constexpr double NEAR_SHARE = 0.25;
 constexpr std::size_t MOST_NEAR = 4;
 
+// The runs' seconds in order, and their median, least and most.
+void settle(timing& time)
+{
+    std::sort(time.seconds.begin(), time.seconds.end());
+    if (!time.seconds.empty()) {
+        time.median = time.seconds[time.seconds.size() / 2];
+        time.least = time.seconds.front();
+        time.most = time.seconds.back();
+    }
+}
+
 // Both timings' runs as one.
 timing joined(const timing& first, const timing& second)
 {
     timing both = first;
     both.seconds.insert(both.seconds.end(), second.seconds.begin(), second.seconds.end());
-    std::sort(both.seconds.begin(), both.seconds.end());
-    both.median = both.seconds[both.seconds.size() / 2];
-    both.least = both.seconds.front();
-    both.most = both.seconds.back();
+    settle(both);
     if (both.passed && !second.passed) {
         both.passed = false;
         both.failed = second.failed;
@@ -66,36 +75,17 @@ std::size_t first_failed(const std::vector<timing>& times)
     return static_cast<std::size_t>(failed - times.begin());
 }
 
-}  // namespace
-
-timing timing_of(const std::vector<test_result>& runs)
-{
-    timing time;
-    for (const test_result& run : runs) {
-        time.seconds.push_back(run.cpu_seconds);
-        if (time.passed && run.verdict != test_verdict::accepted) {
-            time.passed = false;
-            time.failed = run;
-        }
-    }
-    std::sort(time.seconds.begin(), time.seconds.end());
-    if (!time.seconds.empty()) {
-        time.median = time.seconds[time.seconds.size() / 2];
-        time.least = time.seconds.front();
-        time.most = time.seconds.back();
-    }
-    return time;
-}
-
-double noise_of(double median) { return std::max(NOISE_SHARE * median, LEAST_NOISE); }
-
-climb climb_to_slowest(std::int32_t n, const test_timer& time_tests, const climb_bounds& bounds)
+// The slowest of the starting tests, or the first a run did not pass; tried
+// takes them all.
+climb slowest_start(std::int32_t n, const test_timer& time_tests, unsigned long long seed,
+                    std::unordered_set<std::uint64_t>& tried)
 {
     climb found;
-    const std::vector<stress_test> starts = starting_tests(n, bounds.seed);
+    const std::vector<stress_test> starts = starting_tests(n, seed);
     std::vector<line_instance> instances;
     for (const stress_test& start : starts) {
         instances.push_back(start.instance);
+        tried.insert(fingerprint(start.instance));
     }
     std::vector<timing> times = time_tests(instances);
     found.starts = static_cast<int>(times.size());
@@ -123,13 +113,69 @@ climb climb_to_slowest(std::int32_t n, const test_timer& time_tests, const climb
     found.slowest = instances[slowest];
     found.time = found.start_time = times[slowest];
     found.start = starts[slowest].pattern;
-    if (failed < times.size()) {
-        return found;
-    }
+    return found;
+}
 
+// The times of a change that looks slower than the slowest, when it is
+// slower again beside it: both timed 3 times more, side by side, and once
+// more while the change stays slower by more than noise, the choice made
+// on those fresh runs alone, so that neither a run slowed down by the
+// machine, a machine slower than when the slowest was timed, nor the luck
+// that made the change look slower decides. The slowest's time is taken
+// anew; a run that does not pass becomes the slowest, its time failed.
+std::optional<timing> confirmed_slower(const line_instance& change, climb& found,
+                                       const test_timer& time_tests, int most_runs)
+{
+    constexpr int CONFIRMATIONS = 2;
+    timing change_time;
+    timing slowest_time;
+    ++found.timed_again;
+    for (int confirmation = 0; confirmation < CONFIRMATIONS; ++confirmation) {
+        if (found.runs + 2 * TIMED_RUNS > most_runs) {
+            return std::nullopt;
+        }
+        const std::vector<timing> again = time_tests({change, found.slowest});
+        found.runs += 2 * TIMED_RUNS;
+        const std::size_t failed = first_failed(again);
+        if (failed < again.size()) {
+            found.slowest = failed == 0 ? change : found.slowest;
+            found.time = again[failed];
+            return std::nullopt;
+        }
+        change_time = confirmation == 0 ? again[0] : joined(change_time, again[0]);
+        slowest_time = confirmation == 0 ? again[1] : joined(slowest_time, again[1]);
+        found.time = slowest_time;
+        if (change_time.median <= slowest_time.median + noise_of(slowest_time.median)) {
+            return std::nullopt;
+        }
+    }
+    return change_time;
+}
+
+}  // namespace
+
+timing timing_of(const std::vector<test_result>& runs)
+{
+    timing time;
+    for (const test_result& run : runs) {
+        time.seconds.push_back(run.cpu_seconds);
+        if (time.passed && run.verdict != test_verdict::accepted) {
+            time.passed = false;
+            time.failed = run;
+        }
+    }
+    settle(time);
+    return time;
+}
+
+double noise_of(double median) { return std::max(NOISE_SHARE * median, LEAST_NOISE); }
+
+climb climb_to_slowest(std::int32_t n, const test_timer& time_tests, const climb_bounds& bounds)
+{
     std::unordered_set<std::uint64_t> tried;
-    for (const line_instance& instance : instances) {
-        tried.insert(fingerprint(instance));
+    climb found = slowest_start(n, time_tests, bounds.seed, tried);
+    if (!found.time.passed) {
+        return found;
     }
     // Rounds of changes to the slowest, as many at once as the runs can go
     // at once, the coarsest first: a level ends when its sweep is done and
@@ -187,31 +233,21 @@ climb climb_to_slowest(std::int32_t n, const test_timer& time_tests, const climb
             return found;
         }
         const std::size_t best = slowest_of(round_times);
-        if (round_times[best].median <= found.time.median + noise_of(found.time.median) ||
-            found.runs + 2 * TIMED_RUNS > bounds.most_runs) {
+        if (round_times[best].median <= found.time.median + noise_of(found.time.median)) {
             continue;
         }
-        // It looks slower: both are timed 3 times more, side by side, so
-        // that neither a run slowed down by the machine nor a machine
-        // slower than when the slowest was timed decides alone.
-        const std::vector<timing> again = time_tests({round[best], found.slowest});
-        found.runs += 2 * TIMED_RUNS;
-        ++found.timed_again;
-        const std::size_t again_failed = first_failed(again);
-        if (again_failed < again.size()) {
-            found.slowest = again_failed == 0 ? round[best] : found.slowest;
-            found.time = again[again_failed];
+        const std::optional<timing> slower =
+            confirmed_slower(round[best], found, time_tests, bounds.most_runs);
+        if (!found.time.passed) {
             return found;
         }
-        if (again[0].median > again[1].median + noise_of(again[1].median)) {
+        if (slower) {
             found.slowest = round[best];
-            found.time = joined(round_times[best], again[0]);
+            found.time = *slower;
             ++found.kept[static_cast<int>(kinds[best])];
             changes = level_changes(found.slowest, level);
             since_gain = 0;
             gained_in_sweep = true;
-        } else {
-            found.time = again[1];
         }
     }
     return found;

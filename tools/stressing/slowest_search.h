@@ -2,8 +2,8 @@
 // longest line (kav-gen's patterns and more), then a climb from the slowest
 // by changes to its marks, from changes of half the line down to changes of
 // a 256th of it, each kept only when the changed test is slower than the
-// slowest so far by more than noise, each test timed by the median CPU time
-// of 3 runs, and of 3 more for both when the two are near.
+// slowest so far by more than noise, timed beside it; each test timed by the
+// median CPU time of 3 runs.
 #pragma once
 
 #include <cstdint>
@@ -56,7 +56,7 @@ struct climb {
     int starts = 0;  // the starting tests timed
     int tried = 0;
     int kept[CHANGE_KINDS] = {};
-    int timed_again = 0;  // changes near the slowest, timed 3 times more with it
+    int timed_again = 0;  // changes that looked slower, timed again beside the slowest
     int runs = 0;
 };
 
