@@ -91,7 +91,7 @@ struct options {
     bool shrink_runs_given = false;
     bool slowest = false;
     std::string against;
-    int climb_runs = 600;
+    int climb_runs = DEFAULT_CLIMB_RUNS;
     std::string save = "kav-stress-failure";
     run_limits limits;
     answer_source source = answer_source::automatic;
@@ -220,7 +220,7 @@ options parse_options(int argc, char** argv)
     if (chosen.slowest && chosen.shrink_from != nullptr) {
         bad_argument("--slowest searches a test of its own: not with --shrink");
     }
-    if (!chosen.slowest && (!chosen.against.empty() || chosen.climb_runs != 600)) {
+    if (!chosen.slowest && (!chosen.against.empty() || chosen.climb_runs != DEFAULT_CLIMB_RUNS)) {
         bad_argument("--against and --climb-runs go with --slowest");
     }
     if (chosen.slowest && !save_given) {
