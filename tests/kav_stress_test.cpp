@@ -666,8 +666,10 @@ TEST_P(slow_solution, is_slowest_on_a_test_as_slow_as_the_worst_by_hand)
     const slow_case& c = GetParam();
     const temp_folder folder;
     folder.write(c.file, c.source);
+    // A few runs at once: the suite runs beside it, and a machine loaded
+    // many times over its cores blurs CPU times more than noise allows for.
     const program_result found =
-        stress(folder, {"--slowest", "--max-n", "3000", "--shrink-runs", "10", c.file});
+        stress(folder, {"--slowest", "--max-n", "3000", "--shrink-runs", "10", "-j", "4", c.file});
     ASSERT_EQ(found.status, 0) << found.out << found.err;
     const std::string text = read_file(folder.file("kav-stress-slowest/kav.inp"));
     saved_test worst;
@@ -681,13 +683,14 @@ TEST_P(slow_solution, is_slowest_on_a_test_as_slow_as_the_worst_by_hand)
     if (c.climbs) {
         EXPECT_FALSE(holds(found.out, " by 0 changes kept of ")) << found.out;
     }
-    // 600 runs climbing, 10 tests shrinking (each beside the climbed one),
-    // 5 runs of each of the two at the end.
+    // 600 runs climbing, 10 tests shrinking (each beside the climbed one,
+    // and when as slow, once more beside it), 5 runs of each of the two at
+    // the end.
     const std::size_t runs_end = found.out.find(" runs in all.");
     ASSERT_NE(runs_end, std::string::npos) << found.out;
     const std::size_t runs_start = found.out.rfind(' ', runs_end - 1) + 1;
     EXPECT_LE(std::stoi(found.out.substr(runs_start, runs_end - runs_start)),
-              600 + 2 * 3 * 10 + 2 * 5)
+              600 + (2 * 3 + 2 * 3) * 10 + 2 * 5)
         << found.out;
     fs::create_directories(folder.file("again"));
     folder.write("again/kav.inp", text);

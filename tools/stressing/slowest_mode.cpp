@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <unordered_set>
 
 #include "command_line.h"
 #include "own_test.h"
@@ -109,31 +110,45 @@ int past_limit_or_failing(const slowest_request& request, const run_setting& set
 using runs_timer = std::function<std::vector<timing>(const std::vector<line_instance>&, int)>;
 
 // Shrunk while a candidate's median stays within noise of the climbed
-// test's, timed beside it in each batch: the machine's speed drifts.
+// test's, timed beside it in each batch, and then once more beside it
+// alone, as the shrinking tries many candidates and some would pass by
+// luck.
 shrunk_test shrunk_as_slow(const line_instance& climbed, const test_timer& time_tests,
                            int most_tests, int jobs)
 {
-    double as_slow = 0;
+    const auto as_slow = [](const timing& candidate, const timing& reference) {
+        return candidate.passed &&
+               candidate.median >= reference.median - noise_of(reference.median);
+    };
+    std::unordered_set<std::uint64_t> confirmed;
     const batch_runner timed = [&](const std::vector<line_instance>& tests) {
         std::vector<line_instance> beside = tests;
         beside.push_back(climbed);
         const std::vector<timing> times = time_tests(beside);
-        as_slow = times.back().median - noise_of(times.back().median);
         std::vector<test_result> results;
         for (std::size_t i = 0; i < tests.size(); ++i) {
-            test_result result = times[i].passed ? test_result{} : times[i].failed;
-            result.cpu_seconds = times[i].median;
-            results.push_back(result);
+            results.push_back(times[i].passed ? test_result{} : times[i].failed);
+            results.back().cpu_seconds = times[i].median;
+        }
+        // The shrinking keeps the first in order that is as slow.
+        for (std::size_t i = 0; i < tests.size(); ++i) {
+            if (as_slow(times[i], times.back())) {
+                const std::vector<timing> again = time_tests({tests[i], climbed});
+                if (as_slow(again[0], again[1])) {
+                    confirmed.insert(fingerprint(tests[i]));
+                    break;
+                }
+            }
         }
         return results;
     };
-    const kept_when still_as_slow = [&as_slow](const test_result& result) {
-        return result.verdict == test_verdict::accepted && result.cpu_seconds >= as_slow;
+    const kept_when kept = [&confirmed](const line_instance& candidate, const test_result&) {
+        return confirmed.contains(fingerprint(candidate));
     };
     shrink_budget budget;
     budget.most_runs = most_tests;
     budget.batch = std::max(1, jobs / TIMED_RUNS - 1);
-    return shrink_while(climbed, test_result{}, timed, still_as_slow, budget, false);
+    return shrink_while(climbed, test_result{}, timed, kept, budget, false);
 }
 
 // The test set's slowest, found by 3 runs of each, then timed beside the
