@@ -527,23 +527,28 @@ TEST(kav_stress, keeps_any_other_save_folder)
 #define SLOW_LOOP(steps)                                                                           \
     "{ volatile long spin = 0; for (long i = 0; i < (" steps "); ++i) spin = spin + 1; }\n"
 
-// The marks of a saved test in the line's first half and in its second.
-std::pair<std::size_t, std::size_t> marks_by_half(const std::string& test)
-{
-    std::istringstream numbers(test);
+// A saved test's line length and marks.
+struct saved_test {
     long n = 0;
+    std::vector<long> marks;
+};
+
+saved_test read_saved(const std::string& text)
+{
+    std::istringstream numbers(text);
+    saved_test test;
     long m = 0;
-    numbers >> n >> m;
-    std::pair<std::size_t, std::size_t> halves;
+    numbers >> test.n >> m;
     for (long mark; numbers >> mark;) {
-        ++(mark <= n / 2 ? halves.first : halves.second);
+        test.marks.push_back(mark);
     }
-    return halves;
+    return test;
 }
 
-// Quadratic in the marks: all marked is the slowest, one of kav-gen's
-// patterns, and the climb keeps it; the test found is saved with its line.
-TEST(kav_stress, slowest_starts_from_the_slowest_of_kav_gens_patterns)
+// Quadratic in the marks: all marked is the slowest, one of the starting
+// tests, and the climb keeps it or one as slow; the test found is saved
+// with its line.
+TEST(kav_stress, slowest_starts_from_the_slowest_of_the_starting_tests)
 {
     const temp_folder folder;
     folder.write("quadratic.cpp",
@@ -556,12 +561,11 @@ TEST(kav_stress, slowest_starts_from_the_slowest_of_kav_gens_patterns)
     EXPECT_EQ(found.out.substr(0, start.size()), start) << found.out;
     EXPECT_TRUE(holds(found.out, "x the time limit of 1 s\nThe median of 5 runs, which took "))
         << found.out;
-    EXPECT_TRUE(holds(found.out, "\nReached from all at N = 3000 (")) << found.out;
+    EXPECT_TRUE(holds(found.out, "\nReached from ")) << found.out;
     EXPECT_TRUE(holds(found.out, "Saved in kav-stress-slowest/: kav.inp, description.txt.\n"))
         << found.out;
     const std::string test = read_file(folder.file("kav-stress-slowest/kav.inp"));
-    const auto [first, second] = marks_by_half(test);
-    EXPECT_GE(first + second, 2000U) << test.substr(0, 20);
+    EXPECT_GE(read_saved(test).marks.size(), 2000U) << test.substr(0, 20);
     const std::string description = read_file(folder.file("kav-stress-slowest/description.txt"));
     EXPECT_EQ(description.rfind("kav-stress --slowest quadratic.cpp: N = ", 0), 0U) << description;
     EXPECT_EQ(description.find('\n'), description.size() - 1) << description;
@@ -577,28 +581,123 @@ TEST(kav_stress, slowest_starts_from_the_slowest_of_kav_gens_patterns)
                         "--against", "tests", "quadratic.cpp"});
     EXPECT_EQ(against.status, 0) << against.err;
     EXPECT_TRUE(holds(against.out, "The package's slowest test is 1, at ")) << against.out;
-    EXPECT_TRUE(holds(against.out, "; the slowest test found takes ")) << against.out;
+    EXPECT_TRUE(holds(against.out, " beside the slowest test found, which takes ")) << against.out;
     EXPECT_TRUE(holds(against.out, " the package's slowest.\n")) << against.out;
 }
 
-// Slow with marks in the first half and free positions in the second: no
-// pattern of kav-gen's is, and the climb moves the marks there.
-TEST(kav_stress, slowest_climbs_past_kav_gens_patterns)
+// Solutions slow on one shape of test: the work each spins for, as its
+// source counts it and as the test counts it again, and the hand-made test
+// it is slowest on, at N = 3000.
+struct slow_case {
+    const char* name;
+    const char* file;
+    const char* source;
+    long (*work)(const saved_test&);
+    bool (*worst_marks)(long n, long p);  // whether the hand-made worst marks p
+    bool climbs;  // no starting test is the worst: the climb must keep changes
+};
+
+#define SLOW_SOLUTION(counting)                                                                    \
+    READ_INSTANCE("stdin") counting SLOW_LOOP("work") RIGHT_ANSWER PRINT_ROUTE
+
+const slow_case SLOW[] = {
+    // Walks back over the run of marks before each mark, but knows the line
+    // marked whole: slowest with all but one end marked.
+    {"quadratic_on_long_runs_of_marks", "long_runs.cpp",
+     SLOW_SOLUTION("long work = 0; if (m < n) for (int i = 0, run = 0; i < m; ++i) { run = i > 0 "
+                   "&& marks[i] == marks[i - 1] + 1 ? run + 1 : 1; work += 16L * run; }\n"),
+     [](const saved_test& test) {
+         long work = 0;
+         for (std::size_t i = 0, run = 0;
+              test.marks.size() < std::size_t(test.n) && i < test.marks.size(); ++i) {
+             run = i > 0 && test.marks[i] == test.marks[i - 1] + 1 ? run + 1 : 1;
+             work += 16L * static_cast<long>(run);
+         }
+         return work;
+     },
+     [](long, long p) { return p >= 2; }, false},
+    // Quadratic in the marks 3 apart: slowest with every third position.
+    {"slow_on_marks_three_apart", "every_third.cpp",
+     SLOW_SOLUTION("long gaps = 0; for (int i = 1; i < m; ++i) gaps += marks[i] - marks[i - 1] "
+                   "== 3;\nlong work = 40L * gaps * gaps;\n"),
+     [](const saved_test& test) {
+         long gaps = 0;
+         for (std::size_t i = 1; i < test.marks.size(); ++i) {
+             gaps += test.marks[i] - test.marks[i - 1] == 3 ? 1 : 0;
+         }
+         return 40L * gaps * gaps;
+     },
+     [](long, long p) { return p % 3 == 0; }, false},
+    // Quadratic in the marks when all are in the second half.
+    {"slow_on_marks_in_the_second_half_only", "second_half.cpp",
+     SLOW_SOLUTION("long late = m > 0 && marks[0] > n / 2 ? m : 0;\nlong work = 20L * late * "
+                   "late;\n"),
+     [](const saved_test& test) {
+         const long late = !test.marks.empty() && test.marks[0] > test.n / 2
+                               ? static_cast<long>(test.marks.size())
+                               : 0;
+         return 20L * late * late;
+     },
+     [](long n, long p) { return p > n / 2; }, false},
+    // Each mark in the first quarter against each free position after it:
+    // slowest with the first quarter marked alone, which no starting test is.
+    {"slow_on_the_first_quarter_marked_alone", "quarter.cpp",
+     SLOW_SOLUTION("long early = 0, late = 0; for (int x : marks) ++(x <= n / 4 ? early : "
+                   "late);\nlong work = 40L * early * (n - n / 4 - late);\n"),
+     [](const saved_test& test) {
+         long early = 0;
+         for (const long mark : test.marks) {
+             early += mark <= test.n / 4 ? 1 : 0;
+         }
+         const long late = static_cast<long>(test.marks.size()) - early;
+         return 40L * early * (test.n - test.n / 4 - late);
+     },
+     [](long n, long p) { return p <= n / 4; }, true},
+};
+
+void PrintTo(const slow_case& c, std::ostream* os) { *os << c.name; }
+
+class slow_solution : public testing::TestWithParam<slow_case> {};
+
+// The slowest test found spins for about as long as the hand-made worst,
+// whose work the test counts, not times; within a bounded number of runs.
+TEST_P(slow_solution, is_slowest_on_a_test_as_slow_as_the_worst_by_hand)
 {
+    const slow_case& c = GetParam();
     const temp_folder folder;
-    folder.write("halves.cpp",
-                 READ_INSTANCE("stdin") "long first = 0, second = 0; for (int x : marks) ++(x <= "
-                                        "n / 2 ? first : second);\n" SLOW_LOOP(
-                                            "40L * first * (n - n / 2 - second)")
-                                            RIGHT_ANSWER PRINT_ROUTE);
+    folder.write(c.file, c.source);
+    // A few runs at once: the suite runs beside it, and a machine loaded
+    // many times over its cores blurs CPU times more than noise allows for.
     const program_result found =
-        stress(folder, {"--slowest", "--max-n", "3000", "--shrink-runs", "10", "halves.cpp"});
-    EXPECT_EQ(found.status, 0) << found.out << found.err;
-    EXPECT_FALSE(holds(found.out, " by 0 changes kept of ")) << found.out;
-    const auto [first, second] =
-        marks_by_half(read_file(folder.file("kav-stress-slowest/kav.inp")));
-    EXPECT_GT(first, second) << found.out;
+        stress(folder, {"--slowest", "--max-n", "3000", "--shrink-runs", "10", "-j", "4", c.file});
+    ASSERT_EQ(found.status, 0) << found.out << found.err;
+    const std::string text = read_file(folder.file("kav-stress-slowest/kav.inp"));
+    saved_test worst;
+    worst.n = 3000;
+    for (long p = 1; p <= worst.n; ++p) {
+        if (c.worst_marks(worst.n, p)) {
+            worst.marks.push_back(p);
+        }
+    }
+    EXPECT_GE(c.work(read_saved(text)), c.work(worst) * 3 / 4) << found.out;
+    if (c.climbs) {
+        EXPECT_FALSE(holds(found.out, " by 0 changes kept of ")) << found.out;
+    }
+    // 600 runs climbing, 10 tests shrinking (each beside the climbed one,
+    // and when as slow, once more beside it), 5 runs of each of the two at
+    // the end.
+    const std::size_t runs_end = found.out.find(" runs in all.");
+    ASSERT_NE(runs_end, std::string::npos) << found.out;
+    const std::size_t runs_start = found.out.rfind(' ', runs_end - 1) + 1;
+    EXPECT_LE(std::stoi(found.out.substr(runs_start, runs_end - runs_start)),
+              600 + (2 * 3 + 2 * 3) * 10 + 2 * 5)
+        << found.out;
+    fs::create_directories(folder.file("again"));
+    folder.write("again/kav.inp", text);
+    EXPECT_EQ(run_program(KAV_VALIDATE, {"--strict"}, folder.file("again")).status, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(solutions, slow_solution, testing::ValuesIn(SLOW), case_name<slow_case>);
 
 // With a time limit, the first test past it ends the search, and is shrunk
 // by halving: this solution spins when more than half the line is marked.

@@ -16,8 +16,8 @@
 #include "own_test.h"
 #include "process_group.h"
 #include "run_options.h"
-#include "save_folder.h"
 #include "sandbox.h"
+#include "save_folder.h"
 #include "shrinking.h"
 #include "slowest_mode.h"
 #include "standard_streams.h"
@@ -26,7 +26,6 @@
 #include "stress_tests.h"
 #include "tables.h"
 #include "test_run.h"
-
 
 namespace {
 
@@ -50,13 +49,16 @@ const char* const USAGE =
     "                      a folder that exists must be empty, or hold an earlier\n"
     "                      failure of kav-stress's alone, which is replaced)\n"
     "  --slowest           instead of a failure, the test that takes SOLUTION\n"
-    "                      longest: climbs from kav-gen's patterns at --max-n,\n"
+    "                      longest: climbs from kav-gen's patterns and other\n"
+    "                      shapes (every k-th position, long runs, halves) at\n"
+    "                      --max-n, the coarsest changes first, a change kept\n"
+    "                      when slower beside the slowest in fresh runs,\n"
     "                      each test timed by the median of 3 runs, shrinks it\n"
     "                      while it stays as slow (default --save\n"
     "                      kav-stress-slowest; --shrink-runs counts the tests\n"
     "                      timed, default 100)\n"
     "  --climb-runs R      with --slowest: at most R runs while climbing\n"
-    "                      (default 300)\n"
+    "                      (default 600)\n"
     "  --against TESTS     with --slowest: compare with the slowest test of a\n"
     "                      test set, as kav-judge finds its tests\n"
     "  --time-limit SEC    CPU seconds per run (default 1)\n"
@@ -89,7 +91,7 @@ struct options {
     bool shrink_runs_given = false;
     bool slowest = false;
     std::string against;
-    int climb_runs = 300;
+    int climb_runs = DEFAULT_CLIMB_RUNS;
     std::string save = "kav-stress-failure";
     run_limits limits;
     answer_source source = answer_source::automatic;
@@ -218,7 +220,7 @@ options parse_options(int argc, char** argv)
     if (chosen.slowest && chosen.shrink_from != nullptr) {
         bad_argument("--slowest searches a test of its own: not with --shrink");
     }
-    if (!chosen.slowest && (!chosen.against.empty() || chosen.climb_runs != 300)) {
+    if (!chosen.slowest && (!chosen.against.empty() || chosen.climb_runs != DEFAULT_CLIMB_RUNS)) {
         bad_argument("--against and --climb-runs go with --slowest");
     }
     if (chosen.slowest && !save_given) {

@@ -170,7 +170,7 @@ struct shrinking {
             for (std::size_t i = 0; i < batch.size(); ++i) {
                 tried.insert(fingerprint(batch[i]));
                 ++state.runs;
-                if (keeps(results[i])) {
+                if (keeps(batch[i], results[i])) {
                     state.smallest = batch[i];
                     state.result = results[i];
                     if (budget.progress) {
@@ -254,7 +254,7 @@ shrunk_test shrink(const line_instance& failing, const test_result& run,
                    const batch_runner& run_batch, const shrink_budget& budget)
 {
     const std::string kind = failure_kind(run);
-    const kept_when same_kind = [&kind](const test_result& result) {
+    const kept_when same_kind = [&kind](const line_instance&, const test_result& result) {
         return failure_kind(result) == kind;
     };
     return shrink_while(failing, run, run_batch, same_kind, budget,

@@ -39,8 +39,8 @@ struct shrunk_test {
     bool smallest_of_its_kind = false;  // every smaller test was tried
 };
 
-// Whether a candidate's run keeps what the test shows.
-using kept_when = std::function<bool(const test_result&)>;
+// Whether a candidate, run so, keeps what the test shows.
+using kept_when = std::function<bool(const line_instance&, const test_result&)>;
 
 // Shrinks a test while its candidates keep what it shows, with the moves
 // below (halving_only: the halving moves alone, in at most 20 runs); run is

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <unordered_set>
 
 #include "command_line.h"
 #include "own_test.h"
@@ -36,7 +37,8 @@ std::string size_of(const line_instance& test)
 std::string how_reached(const climb& found, std::int32_t n)
 {
     std::string told = "Reached from " + found.start + " at N = " + std::to_string(n) +
-                       formatted(" (%.3f s)", found.start_time.median) + " by ";
+                       formatted(" (%.3f s)", found.start_time.median) + ", the slowest of " +
+                       std::to_string(found.starts) + " starting tests, by ";
     int kept = 0;
     std::string kinds;
     for (int kind = 0; kind < CHANGE_KINDS; ++kind) {
@@ -45,7 +47,8 @@ std::string how_reached(const climb& found, std::int32_t n)
                  " " + std::to_string(found.kept[kind]);
     }
     return told + std::to_string(kept) + (kept == 1 ? " change" : " changes") + " kept of " +
-           std::to_string(found.tried) + " tried (" + kinds + ")";
+           std::to_string(found.tried) + " tried (" + kinds + "; " +
+           std::to_string(found.timed_again) + " timed again beside the slowest)";
 }
 
 bool save_finding(const std::string& folder, const line_instance& test,
@@ -103,6 +106,73 @@ int past_limit_or_failing(const slowest_request& request, const run_setting& set
                         FOUND_PAST_LIMIT_OR_FAILING);
 }
 
+// Times each test of a batch so many times.
+using runs_timer = std::function<std::vector<timing>(const std::vector<line_instance>&, int)>;
+
+// Shrunk while a candidate's median stays within noise of the climbed
+// test's, timed beside it in each batch, and then once more beside it
+// alone, as the shrinking tries many candidates and some would pass by
+// luck.
+shrunk_test shrunk_as_slow(const line_instance& climbed, const test_timer& time_tests,
+                           int most_tests, int jobs)
+{
+    const auto as_slow = [](const timing& candidate, const timing& reference) {
+        return candidate.passed &&
+               candidate.median >= reference.median - noise_of(reference.median);
+    };
+    std::unordered_set<std::uint64_t> confirmed;
+    const batch_runner timed = [&](const std::vector<line_instance>& tests) {
+        std::vector<line_instance> beside = tests;
+        beside.push_back(climbed);
+        const std::vector<timing> times = time_tests(beside);
+        std::vector<test_result> results;
+        for (std::size_t i = 0; i < tests.size(); ++i) {
+            results.push_back(times[i].passed ? test_result{} : times[i].failed);
+            results.back().cpu_seconds = times[i].median;
+        }
+        // The shrinking keeps the first in order that is as slow.
+        for (std::size_t i = 0; i < tests.size(); ++i) {
+            if (as_slow(times[i], times.back())) {
+                const std::vector<timing> again = time_tests({tests[i], climbed});
+                if (as_slow(again[0], again[1])) {
+                    confirmed.insert(fingerprint(tests[i]));
+                    break;
+                }
+            }
+        }
+        return results;
+    };
+    const kept_when kept = [&confirmed](const line_instance& candidate, const test_result&) {
+        return confirmed.contains(fingerprint(candidate));
+    };
+    shrink_budget budget;
+    budget.most_runs = most_tests;
+    budget.batch = std::max(1, jobs / TIMED_RUNS - 1);
+    return shrink_while(climbed, test_result{}, timed, kept, budget, false);
+}
+
+// The test set's slowest, found by 3 runs of each, then timed beside the
+// slowest test found for the ratio.
+void tell_against(const std::vector<package_test>& package, const line_instance& found,
+                  const runs_timer& time_each)
+{
+    std::vector<line_instance> tests;
+    for (const package_test& test : package) {
+        tests.push_back(test.test);
+    }
+    const std::vector<timing> times = time_each(tests, TIMED_RUNS);
+    std::size_t slowest_there = 0;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        slowest_there = times[i].median > times[slowest_there].median ? i : slowest_there;
+    }
+    const std::vector<timing> beside = time_each({found, tests[slowest_there]}, RUNS_AGAIN);
+    const double theirs = beside[1].median;
+    std::printf("The package's slowest test is %s, at %s beside the slowest test found, which "
+                "takes %s the package's slowest.\n",
+                package[slowest_there].name.c_str(), formatted("%.3f s", theirs).c_str(),
+                theirs > 0 ? formatted("%.1fx", beside[0].median / theirs).c_str() : "longer than");
+}
+
 }  // namespace
 
 std::vector<package_test> tests_against(const std::string& folder)
@@ -126,20 +196,30 @@ std::vector<package_test> tests_against(const std::string& folder)
 
 int find_slowest(const slowest_request& request, const run_setting& setting)
 {
-    const std::vector<package_test>& package = request.against;
     batch_of_runs run_batch(setting);
-    const test_timer time_tests = [&run_batch](const std::vector<line_instance>& tests) {
-        std::vector<line_instance> copies;
-        for (const line_instance& test : tests) {
-            copies.insert(copies.end(), TIMED_RUNS, test);
+    int runs_made = 0;
+    // Each test of a batch runs so many times, the tests taking turns, so
+    // that the machine's drift during the batch falls on each alike.
+    const runs_timer time_each = [&run_batch, &runs_made](const std::vector<line_instance>& tests,
+                                                          int times) {
+        std::vector<line_instance> turns;
+        for (int turn = 0; turn < times; ++turn) {
+            turns.insert(turns.end(), tests.begin(), tests.end());
         }
-        const std::vector<test_result> runs = run_batch(copies);
-        std::vector<timing> times;
+        const std::vector<test_result> runs = run_batch(turns);
+        runs_made += static_cast<int>(runs.size());
+        std::vector<timing> each;
         for (std::size_t i = 0; i < tests.size(); ++i) {
-            const auto first = runs.begin() + static_cast<std::ptrdiff_t>(i * TIMED_RUNS);
-            times.push_back(timing_of({first, first + TIMED_RUNS}));
+            std::vector<test_result> own;
+            for (std::size_t run = i; run < runs.size(); run += tests.size()) {
+                own.push_back(runs[run]);
+            }
+            each.push_back(timing_of(own));
         }
-        return times;
+        return each;
+    };
+    const test_timer time_tests = [&time_each](const std::vector<line_instance>& tests) {
+        return time_each(tests, TIMED_RUNS);
     };
     climb_bounds bounds;
     bounds.most_runs = request.climb_runs;
@@ -149,35 +229,22 @@ int find_slowest(const slowest_request& request, const run_setting& setting)
     if (!found.time.passed) {
         return past_limit_or_failing(request, setting, run_batch, found);
     }
+    const shrunk_test shrunk = shrunk_as_slow(found.slowest, time_tests, request.shrink_tests,
+                                              static_cast<int>(setting.jobs));
 
-    // Shrunk while a candidate's median stays within noise of the slowest's.
-    const double noise = noise_of(found.time.median);
-    const double as_slow = found.time.median - noise;
-    const batch_runner timed = [&time_tests](const std::vector<line_instance>& tests) {
-        std::vector<test_result> results;
-        for (const timing& time : time_tests(tests)) {
-            test_result result = time.passed ? test_result{} : time.failed;
-            result.cpu_seconds = time.median;
-            results.push_back(result);
-        }
-        return results;
-    };
-    const kept_when still_as_slow = [as_slow](const test_result& result) {
-        return result.verdict == test_verdict::accepted && result.cpu_seconds >= as_slow;
-    };
-    test_result start;
-    start.cpu_seconds = found.time.median;
-    shrink_budget budget;
-    budget.most_runs = request.shrink_tests;
-    budget.batch = std::max(1, static_cast<int>(setting.jobs) / TIMED_RUNS);
-    const shrunk_test shrunk =
-        shrink_while(found.slowest, start, timed, still_as_slow, budget, false);
-
-    // Timed once more, for the report.
-    const line_instance& slowest = shrunk.smallest;
-    const timing time = timing_of(run_batch(std::vector<line_instance>(RUNS_AGAIN, slowest)));
+    // The shrunk test stands only when, timed beside the climbed one, it is
+    // within noise of it.
+    std::vector<line_instance> last = {shrunk.smallest};
+    if (!(shrunk.smallest == found.slowest)) {
+        last.push_back(found.slowest);
+    }
+    const std::vector<timing> last_times = time_each(last, RUNS_AGAIN);
+    const bool shrunk_stands =
+        last_times.size() == 1 ||
+        last_times[0].median >= last_times[1].median - noise_of(last_times[1].median);
+    const line_instance& slowest = shrunk_stands ? shrunk.smallest : found.slowest;
+    const timing& time = shrunk_stands ? last_times[0] : last_times[1];
     const double limit = setting.limits.cpu_seconds;
-    const int runs = found.runs + TIMED_RUNS * shrunk.runs + RUNS_AGAIN;
     const std::string size = size_of(slowest);
     std::printf("kav-stress: the slowest test found for %s (seed %llu, N up to %d): %s, %s\n",
                 request.solution.c_str(), request.seed, static_cast<int>(request.max_n),
@@ -187,34 +254,24 @@ int find_slowest(const slowest_request& request, const run_setting& setting)
                     .c_str());
     std::printf("The median of %d runs, which took %s.\n", RUNS_AGAIN,
                 formatted("%.3f to %.3f s", time.least, time.most).c_str());
-    std::printf("%s, then shrunk while within %s, in %d tests timed; %d runs in all.\n",
-                how_reached(found, request.max_n).c_str(),
-                formatted("%.3f s of its %.3f s", noise, found.time.median).c_str(), shrunk.runs,
-                runs);
+    std::printf("%s, then shrunk while within noise of it, timed beside it, in %d tests timed%s; "
+                "%d runs in all.\n",
+                how_reached(found, request.max_n).c_str(), shrunk.runs,
+                shrunk_stands ? ""
+                              : " (the shrunk test, timed beside it, was faster by more than "
+                                "noise, so the climbed one stands)",
+                runs_made);
     if (!time.passed) {
         std::printf("One of the %d runs did not pass: %s.\n", RUNS_AGAIN,
                     describe_run(time.failed).c_str());
     }
-    if (!package.empty()) {
-        std::vector<line_instance> tests;
-        for (const package_test& test : package) {
-            tests.push_back(test.test);
-        }
-        const std::vector<timing> times = time_tests(tests);
-        std::size_t slowest_there = 0;
-        for (std::size_t i = 0; i < times.size(); ++i) {
-            slowest_there = times[i].median > times[slowest_there].median ? i : slowest_there;
-        }
-        const double theirs = times[slowest_there].median;
-        std::printf("The package's slowest test is %s, at %s; the slowest test found takes %s the "
-                    "package's slowest.\n",
-                    package[slowest_there].name.c_str(), formatted("%.3f s", theirs).c_str(),
-                    theirs > 0 ? formatted("%.1fx", time.median / theirs).c_str() : "longer than");
+    if (!request.against.empty()) {
+        tell_against(request.against, slowest, time_each);
     }
     return saved_or_not(request, slowest,
                         "kav-stress --slowest " + request.solution + ": " + size + ", " +
                             formatted("%.3f s CPU (%.2fx the %g s limit)", time.median,
                                       time.median / limit, limit) +
-                            ", from " + found.start + ", then shrunk\n",
+                            ", from " + found.start + (shrunk_stands ? ", then shrunk\n" : "\n"),
                         SUCCESS);
 }

@@ -20,13 +20,16 @@ struct package_test {
 // or a file that is no test, ends the program as a usage error.
 std::vector<package_test> tests_against(const std::string& folder);
 
+// The runs of the starts and the climb, unless --climb-runs says otherwise.
+inline constexpr int DEFAULT_CLIMB_RUNS = 600;
+
 struct slowest_request {
     std::string solution;  // as named
     unsigned long long seed = 1;
     std::int32_t max_n = 0;
-    int climb_runs = 300;               // the climb's runs
-    int shrink_tests = 100;             // the tests the shrinking times
-    std::vector<package_test> against;  // a test set to compare with, or none
+    int climb_runs = DEFAULT_CLIMB_RUNS;  // the climb's runs
+    int shrink_tests = 100;               // the tests the shrinking times
+    std::vector<package_test> against;    // a test set to compare with, or none
     std::string save;
 };
 

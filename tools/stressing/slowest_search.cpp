@@ -1,89 +1,155 @@
 #include "slowest_search.h"
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <unordered_set>
 
+#include "slowest_starts.h"
+
 namespace {
 
-// The patterns it starts from: kav-gen's, at a few densities and runs.
-std::vector<generator_options> starting_patterns(std::int32_t n, unsigned long long seed)
+// The starts timed again when near the slowest: within this share of it,
+// at most this many.
+constexpr double NEAR_SHARE = 0.25;
+constexpr std::size_t MOST_NEAR = 4;
+
+// The runs' seconds in order, and their median, least and most.
+void settle(timing& time)
 {
-    std::vector<generator_options> starts;
-    const auto add = [&](pattern kind, double density, long long free_run, long long marked_run) {
-        generator_options options;
-        options.n = n;
-        options.seed = seed;
-        options.kind = kind;
-        options.density = density;
-        options.free_run = free_run;
-        options.marked_run = marked_run;
-        starts.push_back(options);
-    };
-    for (const double density : {0.2, 0.5, 0.8}) {
-        add(pattern::random, density, 0, 0);
+    std::sort(time.seconds.begin(), time.seconds.end());
+    if (!time.seconds.empty()) {
+        time.median = time.seconds[time.seconds.size() / 2];
+        time.least = time.seconds.front();
+        time.most = time.seconds.back();
     }
-    for (const auto& [free_run, marked_run] : {std::pair{1, 1}, {3, 2}, {1, 4}, {8, 8}}) {
-        add(pattern::blocks, 0, free_run, marked_run);
-    }
-    for (const pattern kind : {pattern::alternate, pattern::all, pattern::none}) {
-        add(kind, 0, 0, 0);
-    }
-    return starts;
 }
 
-double uniform(std::mt19937_64& random) { return static_cast<double>(random() >> 11) * 0x1p-53; }
-
-// One change to a stretch of the line, of a length from half the line down
-// to a 256th, drawn from random.
-line_instance changed(const line_instance& from, std::mt19937_64& random, change_kind& kind)
+// Both timings' runs as one.
+timing joined(const timing& first, const timing& second)
 {
-    const std::int32_t n = from.n;
-    std::vector<char> marked(static_cast<std::size_t>(n) + 1, 0);
-    for (const std::int32_t mark : from.marks) {
-        marked[static_cast<std::size_t>(mark)] = 1;
+    timing both = first;
+    both.seconds.insert(both.seconds.end(), second.seconds.begin(), second.seconds.end());
+    settle(both);
+    if (both.passed && !second.passed) {
+        both.passed = false;
+        both.failed = second.failed;
     }
-    const std::int32_t length = std::max<std::int32_t>(1, n >> (1 + random() % 8));
-    const auto place = [&] {
-        return 1 + static_cast<std::int32_t>(random() % static_cast<std::uint64_t>(n - length + 1));
-    };
-    const std::int32_t at = place();
-    kind = static_cast<change_kind>(random() % CHANGE_KINDS);
-    switch (kind) {
-    case change_kind::moved_marks: {
-        // The stretch's marks trade places with another stretch's.
-        const std::int32_t other = place();
-        for (std::int32_t i = 0; i < length; ++i) {
-            std::swap(marked[static_cast<std::size_t>(at + i)],
-                      marked[static_cast<std::size_t>(other + i)]);
+    return both;
+}
+
+std::size_t slowest_of(const std::vector<timing>& times)
+{
+    std::size_t slowest = 0;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        slowest = times[i].median > times[slowest].median ? i : slowest;
+    }
+    return slowest;
+}
+
+// The starts within NEAR_SHARE of the slowest, the slowest first.
+std::vector<std::size_t> nearest_the_slowest(const std::vector<timing>& times)
+{
+    std::vector<std::size_t> order(times.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&times](std::size_t a, std::size_t b) {
+        return times[a].median > times[b].median;
+    });
+    std::vector<std::size_t> near;
+    for (const std::size_t i : order) {
+        if (near.size() == MOST_NEAR ||
+            times[i].median < (1 - NEAR_SHARE) * times[order.front()].median) {
+            break;
         }
-        break;
+        near.push_back(i);
     }
-    case change_kind::density: {
-        constexpr double DENSITIES[] = {0, 0.25, 0.5, 0.75, 1};
-        const double density = DENSITIES[random() % 5];
-        for (std::int32_t i = 0; i < length; ++i) {
-            marked[static_cast<std::size_t>(at + i)] = uniform(random) < density ? 1 : 0;
+    return near;
+}
+
+std::size_t first_failed(const std::vector<timing>& times)
+{
+    const auto failed =
+        std::find_if(times.begin(), times.end(), [](const timing& time) { return !time.passed; });
+    return static_cast<std::size_t>(failed - times.begin());
+}
+
+// The slowest of the starting tests, or the first a run did not pass; tried
+// takes them all.
+climb slowest_start(std::int32_t n, const test_timer& time_tests, unsigned long long seed,
+                    std::unordered_set<std::uint64_t>& tried)
+{
+    climb found;
+    const std::vector<stress_test> starts = starting_tests(n, seed);
+    std::vector<line_instance> instances;
+    for (const stress_test& start : starts) {
+        instances.push_back(start.instance);
+        tried.insert(fingerprint(start.instance));
+    }
+    std::vector<timing> times = time_tests(instances);
+    found.starts = static_cast<int>(times.size());
+    found.runs = TIMED_RUNS * found.starts;
+    std::size_t failed = first_failed(times);
+    if (failed == times.size()) {
+        // The starts near the slowest are timed again side by side, and the
+        // slowest of all their runs is the start.
+        const std::vector<std::size_t> near = nearest_the_slowest(times);
+        std::vector<line_instance> again;
+        for (const std::size_t i : near) {
+            again.push_back(instances[i]);
         }
-        break;
-    }
-    case change_kind::runs_of_marks: {
-        constexpr std::int32_t RUNS[] = {1, 2, 3, 4, 8};
-        const std::int32_t free_run = RUNS[random() % 5];
-        const std::int32_t marked_run = RUNS[random() % 5];
-        for (std::int32_t i = 0; i < length; ++i) {
-            marked[static_cast<std::size_t>(at + i)] = i % (free_run + marked_run) >= free_run;
+        std::vector<timing> more;
+        if (near.size() > 1) {
+            more = time_tests(again);
         }
-        break;
+        found.runs += TIMED_RUNS * static_cast<int>(more.size());
+        for (std::size_t i = 0; i < more.size(); ++i) {
+            times[near[i]] = joined(times[near[i]], more[i]);
+        }
+        failed = first_failed(times);
     }
-    }
-    line_instance into{n, {}};
-    for (std::int32_t p = 1; p <= n; ++p) {
-        if (marked[static_cast<std::size_t>(p)] != 0) {
-            into.marks.push_back(p);
+    const std::size_t slowest = failed < times.size() ? failed : slowest_of(times);
+    found.slowest = instances[slowest];
+    found.time = found.start_time = times[slowest];
+    found.start = starts[slowest].pattern;
+    return found;
+}
+
+// The times of a change that looks slower than the slowest, when it is
+// slower again beside it: both timed 3 times more, side by side, and once
+// more while the change stays slower by more than noise, the choice made
+// on those fresh runs alone, so that neither a run slowed down by the
+// machine, a machine slower than when the slowest was timed, nor the luck
+// that made the change look slower decides. The slowest's time is taken
+// anew; a run that does not pass becomes the slowest, its time failed.
+std::optional<timing> confirmed_slower(const line_instance& change, climb& found,
+                                       const test_timer& time_tests, int most_runs)
+{
+    constexpr int CONFIRMATIONS = 2;
+    timing change_time;
+    timing slowest_time;
+    ++found.timed_again;
+    for (int confirmation = 0; confirmation < CONFIRMATIONS; ++confirmation) {
+        if (found.runs + 2 * TIMED_RUNS > most_runs) {
+            return std::nullopt;
+        }
+        const std::vector<timing> again = time_tests({change, found.slowest});
+        found.runs += 2 * TIMED_RUNS;
+        const std::size_t failed = first_failed(again);
+        if (failed < again.size()) {
+            found.slowest = failed == 0 ? change : found.slowest;
+            found.time = again[failed];
+            return std::nullopt;
+        }
+        change_time = confirmation == 0 ? again[0] : joined(change_time, again[0]);
+        slowest_time = confirmation == 0 ? again[1] : joined(slowest_time, again[1]);
+        found.time = slowest_time;
+        if (change_time.median <= slowest_time.median + noise_of(slowest_time.median)) {
+            return std::nullopt;
         }
     }
-    return into;
+    return change_time;
 }
 
 }  // namespace
@@ -91,82 +157,64 @@ line_instance changed(const line_instance& from, std::mt19937_64& random, change
 timing timing_of(const std::vector<test_result>& runs)
 {
     timing time;
-    std::vector<double> seconds;
     for (const test_result& run : runs) {
-        seconds.push_back(run.cpu_seconds);
+        time.seconds.push_back(run.cpu_seconds);
         if (time.passed && run.verdict != test_verdict::accepted) {
             time.passed = false;
             time.failed = run;
         }
     }
-    std::sort(seconds.begin(), seconds.end());
-    if (!seconds.empty()) {
-        time.median = seconds[seconds.size() / 2];
-        time.least = seconds.front();
-        time.most = seconds.back();
-    }
+    settle(time);
     return time;
 }
 
 double noise_of(double median) { return std::max(NOISE_SHARE * median, LEAST_NOISE); }
 
-const char* change_words(change_kind kind)
-{
-    switch (kind) {
-    case change_kind::moved_marks:
-        return "moved marks";
-    case change_kind::density:
-        return "densities";
-    case change_kind::runs_of_marks:
-        break;
-    }
-    return "runs of marks";
-}
-
 climb climb_to_slowest(std::int32_t n, const test_timer& time_tests, const climb_bounds& bounds)
 {
-    climb found;
-    const std::vector<generator_options> starts = starting_patterns(n, bounds.seed);
-    std::vector<stress_test> tests;
-    std::vector<line_instance> instances;
-    for (const generator_options& options : starts) {
-        tests.push_back(generated(options));
-        instances.push_back(tests.back().instance);
-    }
-    const std::vector<timing> times = time_tests(instances);
-    found.runs = TIMED_RUNS * static_cast<int>(times.size());
-    std::size_t slowest = 0;
-    for (std::size_t i = 0; i < times.size(); ++i) {
-        if (!times[i].passed) {
-            found.slowest = instances[i];
-            found.time = times[i];
-            found.start = tests[i].pattern;
-            return found;
-        }
-        slowest = times[i].median > times[slowest].median ? i : slowest;
-    }
-    found.slowest = instances[slowest];
-    found.time = found.start_time = times[slowest];
-    found.start = tests[slowest].pattern;
-
     std::unordered_set<std::uint64_t> tried;
-    for (const line_instance& instance : instances) {
-        tried.insert(fingerprint(instance));
+    climb found = slowest_start(n, time_tests, bounds.seed, tried);
+    if (!found.time.passed) {
+        return found;
     }
     // Rounds of changes to the slowest, as many at once as the runs can go
-    // at once; the slowest of a round is kept when it beats the slowest so far.
+    // at once, the coarsest first: a level ends when its sweep is done and
+    // per_level changes drawn in a row gained nothing, and a sweep down the
+    // levels that gained anywhere starts again at the coarsest, where a
+    // finer gain may open new ways.
     std::mt19937_64 random(bounds.seed);
     const int width = std::max(1, bounds.at_once);
-    for (int since_gain = 0;
-         n > 0 && since_gain < bounds.patience && found.runs + TIMED_RUNS <= bounds.most_runs;) {
+    int level = COARSEST_LEVEL;
+    level_changes changes(found.slowest, level);
+    bool gained_in_sweep = false;
+    for (int since_gain = 0; n > 0 && found.runs + TIMED_RUNS <= bounds.most_runs;) {
+        if (changes.drawing() && since_gain >= bounds.per_level) {
+            if (level < FINEST_LEVEL) {
+                ++level;
+            } else if (gained_in_sweep) {
+                level = COARSEST_LEVEL;
+                gained_in_sweep = false;
+            } else {
+                break;
+            }
+            changes = level_changes(found.slowest, level);
+            since_gain = 0;
+            // The machine's speed drifts: the slowest's time is taken anew.
+            found.time = time_tests({found.slowest})[0];
+            found.runs += TIMED_RUNS;
+            if (!found.time.passed) {
+                return found;
+            }
+            continue;
+        }
         std::vector<line_instance> round;
         std::vector<change_kind> kinds;
         for (int i = 0; i < width && found.runs + TIMED_RUNS * (i + 1) <= bounds.most_runs &&
-                        since_gain < bounds.patience;
+                        !(changes.drawing() && since_gain >= bounds.per_level);
              ++i) {
+            since_gain += changes.drawing() ? 1 : 0;
             change_kind kind = change_kind::moved_marks;
-            line_instance candidate = changed(found.slowest, random, kind);
-            ++since_gain;
+            line_instance candidate = changes.next(random, kind);
             if (tried.insert(fingerprint(candidate)).second) {
                 round.push_back(std::move(candidate));
                 kinds.push_back(kind);
@@ -178,20 +226,28 @@ climb climb_to_slowest(std::int32_t n, const test_timer& time_tests, const climb
         const std::vector<timing> round_times = time_tests(round);
         found.runs += TIMED_RUNS * static_cast<int>(round.size());
         found.tried += static_cast<int>(round.size());
-        std::size_t best = 0;
-        for (std::size_t i = 0; i < round.size(); ++i) {
-            if (!round_times[i].passed) {
-                found.slowest = round[i];
-                found.time = round_times[i];
-                return found;
-            }
-            best = round_times[i].median > round_times[best].median ? i : best;
+        const std::size_t round_failed = first_failed(round_times);
+        if (round_failed < round.size()) {
+            found.slowest = round[round_failed];
+            found.time = round_times[round_failed];
+            return found;
         }
-        if (round_times[best].median > found.time.median + noise_of(found.time.median)) {
+        const std::size_t best = slowest_of(round_times);
+        if (round_times[best].median <= found.time.median + noise_of(found.time.median)) {
+            continue;
+        }
+        const std::optional<timing> slower =
+            confirmed_slower(round[best], found, time_tests, bounds.most_runs);
+        if (!found.time.passed) {
+            return found;
+        }
+        if (slower) {
             found.slowest = round[best];
-            found.time = round_times[best];
+            found.time = *slower;
             ++found.kept[static_cast<int>(kinds[best])];
+            changes = level_changes(found.slowest, level);
             since_gain = 0;
+            gained_in_sweep = true;
         }
     }
     return found;

@@ -1,8 +1,9 @@
-// The test that takes a passing solution longest: kav-gen's patterns at the
-// longest line, then changes to the marks (marks moved, a stretch drawn at
-// another density, a stretch in runs of marks), each kept only when the
-// changed test is slower than the slowest so far by more than noise, each
-// test timed by the median CPU time of 3 runs.
+// The test that takes a passing solution longest: structured tests at the
+// longest line (kav-gen's patterns and more), then a climb from the slowest
+// by changes to its marks, from changes of half the line down to changes of
+// a 256th of it, each kept only when the changed test is slower than the
+// slowest so far by more than noise, timed beside it; each test timed by the
+// median CPU time of 3 runs.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "slowest_changes.h"
 #include "stress_tests.h"
 #include "test_run.h"
 
@@ -24,6 +26,7 @@ double noise_of(double median);
 
 // A test's runs: their CPU times, and a run that did not pass, if one did not.
 struct timing {
+    std::vector<double> seconds;  // in increasing order
     double median = 0;
     double least = 0;
     double most = 0;
@@ -38,14 +41,9 @@ timing timing_of(const std::vector<test_result>& runs);
 // Times each test of a batch by TIMED_RUNS runs of it.
 using test_timer = std::function<std::vector<timing>(const std::vector<line_instance>&)>;
 
-enum class change_kind { moved_marks, density, runs_of_marks };
-inline constexpr int CHANGE_KINDS = 3;
-// "moved marks", "densities", "runs of marks"
-const char* change_words(change_kind kind);
-
 struct climb_bounds {
-    int most_runs = 300;  // solution runs in all, TIMED_RUNS a test
-    int patience = 100;   // changes tried in a row without a gain, and it stops
+    int most_runs = 600;  // solution runs in all, TIMED_RUNS a test
+    int per_level = 12;   // changes tried at a level without a gain, and the next level
     int at_once = 1;      // changes timed at once in a round
     unsigned long long seed = 1;
 };
@@ -53,13 +51,15 @@ struct climb_bounds {
 struct climb {
     line_instance slowest;  // or the test a run did not pass
     timing time;
-    std::string start;  // the pattern it started from
+    std::string start;  // the test it started from
     timing start_time;
+    int starts = 0;  // the starting tests timed
     int tried = 0;
     int kept[CHANGE_KINDS] = {};
+    int timed_again = 0;  // changes that looked slower, timed again beside the slowest
     int runs = 0;
 };
 
-// Climbs from kav-gen's patterns at n positions; stops early at a test that
+// Climbs from the starting tests at n positions; stops early at a test that
 // a run does not pass (time.passed false).
 climb climb_to_slowest(std::int32_t n, const test_timer& time_tests, const climb_bounds& bounds);
