@@ -66,7 +66,7 @@ const hostile_case HOSTILE[] = {
      "#include <cstdio>\n#include <cstring>\n#include <cstdlib>\n#include <unistd.h>\n#include <sys/wait.h>\n"
      "int main() { for (int i = 0; i < 4; ++i) if (fork() == 0) { char* p = (char*)malloc(100 << 20); memset(p, 1, 100 << 20); sleep(5); return p[7]; } "
      "while (wait(nullptr) > 0) {} @RIGHT@ }\n",
-     {"--memory-limit", "256"}, 1, "memory limit"},
+     {"--memory-limit", "256", "--time-limit", "10"}, 1, "memory limit"},
     {"makes_kav_out_a_fifo", "fifo.sh", "#!/bin/sh\nmkfifo kav.out\n",
      {"--io", "files"}, 1, "wrong answer: ERROR: Missing output file!"},
     {"links_kav_out_to_the_answer", "link.sh", "#!/bin/sh\nln -s @TESTS@/1.ans kav.out\n",
@@ -105,7 +105,7 @@ const hostile_case HOSTILE[] = {
      "#include <cstdio>\n#include <cstdlib>\n#include <cstring>\n#include <unistd.h>\n#include <sys/wait.h>\n"
      "int main() { if (fork() == 0) { volatile char* p = (volatile char*)malloc(300 << 20); for (int i = 0; i < (300 << 20); i += 4096) p[i] = 1; return p[4096]; } "
      "wait(nullptr); @RIGHT@ }\n",
-     {"--memory-limit", "256"}, 1, "memory limit"},
+     {"--memory-limit", "256", "--time-limit", "10"}, 1, "memory limit"},
     {"finds_its_signals_as_new", "signals.cpp",
      "#include <csignal>\n#include <cstdio>\n#include <initializer_list>\n"
      "int main() { for (int s : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP}) { struct sigaction was {}; "
