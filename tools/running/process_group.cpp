@@ -255,6 +255,25 @@ void end_orphans_held()
     }
 }
 
+// Kills every process this program started, and all in its cgroups, and
+// waits for each, with the registry's lock held: a run that is reaping its
+// own meets this at the same processes.
+void end_every_process_held()
+{
+    for (const auto& [group, run] : running_groups) {
+        if (!run.ending) {
+            kill(-group, SIGKILL);
+        }
+    }
+    end_all_cgroups(cgroup_folders());
+    for (const auto& [group, run] : running_groups) {
+        reap_group(group);
+        janitor_forgets_group(group);
+    }
+    running_groups.clear();
+    end_orphans_held();
+}
+
 }  // namespace
 
 void end_orphans()
@@ -406,11 +425,13 @@ const std::string& work_folder_made() { return work; }
 void remove_work_folder()
 {
     const std::lock_guard<std::mutex> hold(registry_lock);
+    // The launchers still alive end here, waited for: none is left to the
+    // system to reap once this program is gone.
+    end_every_process_held();
     if (!work.empty()) {
         remove_tree(work.c_str());
         work.clear();
     }
-    end_all_cgroups(cgroup_folders());
 }
 
 void end_processes_on_signals()
@@ -435,19 +456,7 @@ void end_processes_on_signals()
         // Keeps the lock: nothing starts and nothing is made after this.
         registry_lock.lock();
         interrupted = true;
-        for (const auto& [group, run] : running_groups) {
-            if (!run.ending) {
-                kill(-group, SIGKILL);
-            }
-        }
-        // Every process of every run gone before the end: a run that is
-        // reaping its own meets this one at the same processes.
-        end_all_cgroups(cgroup_folders());
-        for (const auto& [group, run] : running_groups) {
-            reap_group(group);
-        }
-        running_groups.clear();
-        end_orphans_held();
+        end_every_process_held();
         if (!work.empty()) {
             remove_tree(work.c_str());
         }
