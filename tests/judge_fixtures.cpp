@@ -78,7 +78,9 @@ std::vector<int> processes_running(const std::string& ending)
     return found;
 }
 
-std::vector<std::string> cgroups_left()
+namespace {
+
+std::vector<std::string> cgroups_of_programs_gone()
 {
     std::vector<std::string> left;
     std::error_code error;
@@ -97,6 +99,20 @@ std::vector<std::string> cgroups_left()
         if (entry.depth() > 4) {
             entry.disable_recursion_pending();
         }
+    }
+    return left;
+}
+
+}  // namespace
+
+std::vector<std::string> cgroups_left()
+{
+    // A program that another test killed outright leaves its cgroups to its
+    // janitor, which removes them a moment later: only what stays is left.
+    std::vector<std::string> left = cgroups_of_programs_gone();
+    for (int waited = 0; waited < 300 && !left.empty(); ++waited) {
+        usleep(10000);
+        left = cgroups_of_programs_gone();
     }
     return left;
 }

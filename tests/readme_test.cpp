@@ -62,6 +62,9 @@ TEST(readme, blocks_paste_in_any_order_into_one_shell)
         }
         const temp_folder temporary;
         run_options options;
+        // Only against a hang: under the sanitizers and a loaded machine the
+        // blocks take well over the default.
+        options.time_limit_seconds = 240;
         // Empty is unset for the blocks, whatever the test runner has.
         options.environment = {"TMPDIR=" + temporary.path(),
                                "R=", "B=" + (own_build ? std::string() : programs_folder())};
