@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "judged_run.h"
 #include "problem_package.h"
-#include "test_run.h"
 
 struct answer_place {
     answer_source source = answer_source::automatic;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "test_run.h"
-#include "test_set.h"
+#include "judged_run.h"
+#include "layout_reading.h"
 #include "yaml_subset.h"
 
 // The format's code of a verdict: AC, WA, TLE, RTE (an output limit is a

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "judged_run.h"
 #include "judged_solution.h"
-#include "test_run.h"
-#include "test_set.h"
+#include "layout_reading.h"
 #include "time_limit_derivation.h"
 
 // False when the file cannot be written.

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "judged_run.h"
 #include "judged_solution.h"
-#include "test_run.h"
-#include "test_set.h"
+#include "layout_reading.h"
 
 // The solution's verdict over the set and whether it is what was expected,
 // the count of each verdict, the slowest test against the limit, and the

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "expected_verdicts.h"
+#include "judged_run.h"
+#include "layout_reading.h"
 #include "solution.h"
-#include "test_run.h"
-#include "test_set.h"
 
 struct judged_solution {
     solution program;

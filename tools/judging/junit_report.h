@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "judged_solution.h"
-#include "test_set.h"
+#include "layout_reading.h"
 
 // False when the file cannot be written.
 bool write_junit(const std::string& path, const std::vector<judged_solution>& solutions,

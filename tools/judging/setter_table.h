@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "judged_solution.h"
-#include "test_set.h"
+#include "layout_reading.h"
 
 struct table_style {
     bool failing_only = false;  // only the rows where a solution failed

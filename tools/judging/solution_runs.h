@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "judged_run.h"
 #include "judged_solution.h"
 #include "judging_flags.h"
-#include "test_run.h"
-#include "test_set.h"
+#include "layout_reading.h"
 
 // A test's files as they were before any solution ran: a solution that
 // rewrites the test set changes nothing that is judged.

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "judged_solution.h"
+#include "layout_reading.h"
 #include "problem_package.h"
-#include "test_set.h"
 
 // A submission's slowest test.
 struct bounding_run {

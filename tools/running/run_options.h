@@ -2,7 +2,7 @@
 // --memory-limit: where its answer is, and how many run at once.
 #pragma once
 
-#include "test_run.h"
+#include "judged_run.h"
 
 // --io auto|files|stdio.
 answer_source answer_source_given(const char* text);

@@ -13,6 +13,7 @@
 
 #include "command_line.h"
 #include "failure_end.h"
+#include "judged_run.h"
 #include "own_test.h"
 #include "process_group.h"
 #include "run_options.h"
@@ -25,7 +26,6 @@
 #include "stress_runs.h"
 #include "stress_tests.h"
 #include "tables.h"
-#include "test_run.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "judged_run.h"
 #include "stress_tests.h"
-#include "test_run.h"
 
 // The way a run fails, with the numbers of kav-check's line set aside:
 // "ERROR: Too long step number k!" for any k, "ERROR: Wrong min S. Have to

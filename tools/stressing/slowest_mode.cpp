@@ -6,12 +6,12 @@
 #include <unordered_set>
 
 #include "command_line.h"
+#include "layout_reading.h"
 #include "own_test.h"
 #include "save_folder.h"
 #include "shrinking.h"
 #include "slowest_search.h"
 #include "stress_report.h"
-#include "test_set.h"
 
 namespace fs = std::filesystem;
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "judged_run.h"
 #include "slowest_changes.h"
 #include "stress_tests.h"
-#include "test_run.h"
 
 inline constexpr int TIMED_RUNS = 3;
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "in_process_judging.h"
+#include "judged_run.h"
 #include "shrinking.h"
 #include "stress_runs.h"
-#include "test_run.h"
 
 // What the report draws and routes: taken while the checker's tables hold
 // the test, by take_picture_and_route as judge_in_process's extra.

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "judged_run.h"
 #include "solution.h"
 #include "stress_tests.h"
-#include "test_run.h"
 
 // What the runs share: the solution and how it is run.
 struct run_setting {

@@ -1,4 +1,4 @@
-#include "test_set.h"
+#include "layout_reading.h"
 
 #include <fnmatch.h>
 

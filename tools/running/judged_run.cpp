@@ -1,4 +1,4 @@
-#include "test_run.h"
+#include "judged_run.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
