@@ -241,6 +241,34 @@ TEST(setter_page, shows_in_a_browser)
     EXPECT_GT(png.size(), 20000U) << png.size();
 }
 
+// Why python3, which parses the tests' XML, is missing, or "".
+std::string python_missing(const temp_folder& folder)
+{
+    return run_program("/bin/sh", {"-c", "command -v python3"}, folder.path()).status == 0
+               ? ""
+               : "python3 is not installed: the XML is not parsed";
+}
+
+// Each testsuite of a JUnit file, a line each: its name, its counts of
+// tests, failures and errors, its testcases' count, the names of those
+// with a failure, and which have an error.
+std::string junit_counted(const temp_folder& folder, const std::string& file)
+{
+    folder.write("count.py",
+                 "import sys, xml.etree.ElementTree as ET\n"
+                 "root = ET.parse(sys.argv[1]).getroot()\n"
+                 "for suite in root:\n"
+                 "    cases = suite.findall('testcase')\n"
+                 "    print(suite.get('name'), suite.get('tests'), suite.get('failures'),\n"
+                 "          suite.get('errors'), len(cases),\n"
+                 "          [c.get('name') for c in cases if c.find('failure') is not None],\n"
+                 "          [c.find('error') is not None for c in cases])\n");
+    const program_result parsed =
+        run_program("/bin/sh", {"-c", "python3 count.py " + file}, folder.path());
+    EXPECT_EQ(parsed.status, 0) << parsed.err;
+    return parsed.out;
+}
+
 // JUnit XML: a testsuite per solution, a testcase per test, each failure
 // with kav-check's line; names that need escaping stay well-formed.
 TEST(setter_junit, is_well_formed_and_complete)
@@ -258,25 +286,16 @@ TEST(setter_junit, is_well_formed_and_complete)
     EXPECT_TRUE(holds(xml, "<testcase name=\"a&amp;b&lt;c&gt;&quot;d&#39;\\x1b\" "
                            "classname=\"wrong.py\""))
         << xml;
-    EXPECT_TRUE(holds(xml, "<failure type=\"wrong_answer\" message=\"wrong answer: ERROR: Too "
-                           "long step number 1! (0 -&gt; 2, length 2; 2 is marked)"))
+    EXPECT_TRUE(holds(xml, "<failure type=\"not_as_expected\" message=\"not as expected: wrong "
+                           "answer, but accepted is expected\">wrong answer: ERROR: Too long step "
+                           "number 1! (0 -&gt; 2, length 2; 2 is marked)"))
         << xml;
-    if (run_program("/bin/sh", {"-c", "command -v python3"}, folder.path()).status != 0) {
-        GTEST_SKIP() << "python3 is not installed: the XML is not parsed";
+    if (const std::string missing = python_missing(folder); !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
-    folder.write("count.py",
-                 "import xml.etree.ElementTree as ET\n"
-                 "root = ET.parse('report.xml').getroot()\n"
-                 "for suite in root:\n"
-                 "    cases = suite.findall('testcase')\n"
-                 "    print(suite.get('name'), suite.get('tests'), suite.get('failures'),\n"
-                 "          suite.get('errors'), len(cases),\n"
-                 "          [c.get('name') for c in cases if c.find('failure') is not None],\n"
-                 "          [c.find('error') is not None for c in cases])\n");
-    const program_result parsed = run_program("/bin/sh", {"-c", "python3 count.py"}, folder.path());
-    EXPECT_EQ(parsed.status, 0) << parsed.err;
-    EXPECT_EQ(parsed.out, "wrong.py 2 2 0 2 ['a&b<c>\"d\\'\\\\x1b', 'eé'] [False, False]\n"
-                          "broken.cpp 1 0 1 1 [] [True]\n");
+    EXPECT_EQ(junit_counted(folder, "report.xml"),
+              "wrong.py 2 2 0 2 ['a&b<c>\"d\\'\\\\x1b', 'eé'] [False, False]\n"
+              "broken.cpp 1 0 1 1 [] [True]\n");
 }
 
 }  // namespace
@@ -364,6 +383,45 @@ TEST_P(time_limit_derivation, binds_the_slowest_accepted_and_the_fastest_too_slo
 
 INSTANTIATE_TEST_SUITE_P(derivations, time_limit_derivation, testing::ValuesIn(DERIVATIONS),
                          case_name<derivation_case>);
+
+// A JUnit failure is a submission not as expected, at the tests that show
+// it: a verdict its rules do not permit, or, for a verdict that never came,
+// every test. A package as expected has none, whatever verdicts it expects.
+TEST(setter_junit, fails_only_what_is_not_as_expected)
+{
+    struct junit_case {
+        std::vector<std::pair<std::string, std::string>> submissions;  // path, C source
+        int status;
+        std::string suites;
+    };
+    const std::string right = c_solution("", "");
+    const std::string wrong_on_5 = c_solution("puts(\"1 2\");", "");
+    const junit_case cases[] = {
+        {{{"accepted/right.c", right}, {"wrong_answer/wrong.c", wrong_on_5}},
+         0,
+         "accepted/right.c 2 0 0 2 [] [False, False]\n"
+         "wrong_answer/wrong.c 2 0 0 2 [] [False, False]\n"},
+        {{{"accepted/wrong.c", wrong_on_5}, {"wrong_answer/right.c", right}},
+         1,
+         "accepted/wrong.c 2 1 0 2 ['data/sample/1'] [False, False]\n"
+         "wrong_answer/right.c 2 2 0 2 ['data/sample/1', 'data/secret/2'] [False, False]\n"},
+    };
+    for (const junit_case& c : cases) {
+        const timed_package package("  time_limit: 1\n");
+        for (const auto& [path, source] : c.submissions) {
+            fs::create_directories(
+                fs::path(package.folder.file("pkg/submissions/" + path)).parent_path());
+            package.folder.write("pkg/submissions/" + path, source);
+        }
+        const program_result judged =
+            run_program(KAV_JUDGE, {"--junit", "report.xml", "pkg"}, package.folder.path());
+        EXPECT_EQ(judged.status, c.status) << judged.out << judged.err;
+        if (const std::string missing = python_missing(package.folder); !missing.empty()) {
+            GTEST_SKIP() << missing;
+        }
+        EXPECT_EQ(junit_counted(package.folder, "report.xml"), c.suites);
+    }
+}
 
 // --write-time-limit writes it where the layout keeps it, as kav-package
 // writes it, every other line as it was; a test set in no package has no

@@ -152,45 +152,57 @@ std::vector<verdict_rule> rules_for(const std::string& relative, const yaml_node
     return rules;
 }
 
-std::vector<std::string> broken_rules(const std::vector<verdict_rule>& rules,
+std::vector<broken_rule> broken_rules(const std::vector<verdict_rule>& rules,
                                       const std::vector<test_result>& results,
                                       const test_folder& tests, double time_limit)
 {
-    std::vector<std::string> broken;
+    std::vector<broken_rule> broken;
     const std::string time_limit_use = time_limit_use_of(rules);
     for (const verdict_rule& rule : rules) {
-        std::set<std::string> got;
-        bool message_found = false;
-        double slowest = 0;
-        for (std::size_t i = 0; i < results.size(); ++i) {
-            if (in_group(tests.tests[i], rule.group)) {
-                got.insert(verdict_code(results[i].verdict));
-                message_found = message_found || message_holds(results[i], rule.message);
-                slowest = std::max(slowest, results[i].cpu_seconds);
-            }
-        }
         const auto permitted = [&](const std::string& code) {
-            return std::find(rule.permitted.begin(), rule.permitted.end(), code) !=
-                   rule.permitted.end();
+            return rule.permitted.empty() || std::find(rule.permitted.begin(), rule.permitted.end(),
+                                                       code) != rule.permitted.end();
         };
         // A margin is asked only while no later rule takes the submission
         // out of setting the time limit.
-        const bool time_broken = (rule.time_limit_use == "lower" && time_limit_use == "lower" &&
-                                  slowest * tests.package.ac_to_time_limit > time_limit) ||
-                                 (rule.time_limit_use == "upper" && got.count("TLE") == 0);
-        const bool breaks =
-            (!rule.permitted.empty() && !std::all_of(got.begin(), got.end(), permitted)) ||
+        const bool margin_asked = rule.time_limit_use == "lower" && time_limit_use == "lower";
+        std::set<std::string> got;
+        bool message_found = false;
+        double slowest = 0;
+        std::vector<std::size_t> covered;
+        std::vector<std::size_t> outside;  // a verdict not permitted, or past the margin
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            if (!in_group(tests.tests[i], rule.group)) {
+                continue;
+            }
+            const std::string code = verdict_code(results[i].verdict);
+            got.insert(code);
+            message_found = message_found || message_holds(results[i], rule.message);
+            slowest = std::max(slowest, results[i].cpu_seconds);
+            covered.push_back(i);
+            if (!permitted(code) ||
+                (margin_asked &&
+                 results[i].cpu_seconds * tests.package.ac_to_time_limit > time_limit)) {
+                outside.push_back(i);
+            }
+        }
+        const bool no_tle = rule.time_limit_use == "upper" && got.count("TLE") == 0;
+        const bool never_came =
             (!rule.required.empty() &&
              std::none_of(rule.required.begin(), rule.required.end(),
                           [&](const std::string& code) { return got.count(code) > 0; })) ||
-            (!rule.message.empty() && !message_found) || time_broken;
-        if (breaks) {
-            char slowest_text[64];
-            std::snprintf(slowest_text, sizeof slowest_text, "; its slowest test %.2f s", slowest);
-            broken.push_back(rule_in_words(rule) + ": got " +
-                             joined(std::vector<std::string>(got.begin(), got.end()), ", ") +
-                             (time_broken ? slowest_text : ""));
+            (!rule.message.empty() && !message_found) || no_tle;
+        if (outside.empty() && !never_came) {
+            continue;
         }
+        const bool time_broken =
+            no_tle || (margin_asked && slowest * tests.package.ac_to_time_limit > time_limit);
+        char slowest_text[64];
+        std::snprintf(slowest_text, sizeof slowest_text, "; its slowest test %.2f s", slowest);
+        broken.push_back({rule_in_words(rule) + ": got " +
+                              joined(std::vector<std::string>(got.begin(), got.end()), ", ") +
+                              (time_broken ? slowest_text : ""),
+                          never_came ? covered : outside});
     }
     return broken;
 }

@@ -33,9 +33,18 @@ std::string time_limit_use_of(const std::vector<verdict_rule>& rules);
 // its folder and of every entry of submissions.yaml whose glob matches it.
 std::vector<verdict_rule> rules_for(const std::string& relative, const yaml_node& submissions_yaml);
 
-// Each rule the results break, in words: "wrong_answer/: only AC, WA; at
-// least one WA: got AC, TLE".
-std::vector<std::string> broken_rules(const std::vector<verdict_rule>& rules,
+// A rule the results break, and the tests that show it.
+struct broken_rule {
+    // In words: "wrong_answer/: only AC, WA; at least one WA: got AC, TLE".
+    std::string words;
+    // A verdict it does not permit, or a test past the margin it asks: those
+    // tests. What no test gave (a required verdict, a message, a test beyond
+    // the time limit): every test it covers, as any of them could have.
+    std::vector<std::size_t> shown_by;
+};
+
+// Each rule the results break.
+std::vector<broken_rule> broken_rules(const std::vector<verdict_rule>& rules,
                                       const std::vector<test_result>& results,
                                       const test_folder& tests, double time_limit);
 

@@ -82,8 +82,8 @@ std::string solutions_table(const std::vector<judged_solution>& solutions, const
     for (const judged_solution& judged : solutions) {
         html += std::string("<td class=\"") + (as_expected(judged) ? "expected" : "unexpected") +
                 "\">" + markup_text(outcome_words(judged));
-        for (const std::string& broken : judged.broken) {
-            html += "<br>not as expected: " + markup_text(broken);
+        for (const broken_rule& broken : judged.broken) {
+            html += "<br>not as expected: " + markup_text(broken.words);
         }
         if (!judged.program.compile_error.empty()) {
             html += "<pre>" + markup_text(judged.program.compile_error) + "</pre>";

@@ -59,8 +59,8 @@ void print_summary(std::FILE* out, const judged_solution& judged, const test_fol
         print_indented(out, judged.program.compile_error, "    ");
         return;
     }
-    for (const std::string& broken : judged.broken) {
-        std::fprintf(out, "  not as expected: %s\n", escaped_for_terminal(broken).c_str());
+    for (const broken_rule& broken : judged.broken) {
+        std::fprintf(out, "  not as expected: %s\n", escaped_for_terminal(broken.words).c_str());
     }
     const std::size_t ran = judged.results.size();
     if (ran < tests.tests.size()) {
@@ -143,7 +143,7 @@ bool write_json(const std::string& path, const std::vector<judged_solution>& sol
         if (judged.by_rules) {
             json += ", \"broken_rules\": [";
             for (std::size_t i = 0; i < judged.broken.size(); ++i) {
-                json += (i == 0 ? "" : ", ") + json_string(judged.broken[i]);
+                json += (i == 0 ? "" : ", ") + json_string(judged.broken[i].words);
             }
             json += "]";
         }

@@ -1,5 +1,6 @@
 #include "judged_solution.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -40,6 +41,31 @@ void check_rules(judged_solution& judged, const test_folder& tests, double time_
     if (judged.by_rules) {
         judged.broken = broken_rules(judged.rules, judged.results, tests, time_limit);
     }
+}
+
+std::vector<std::string> failures_shown_by(const judged_solution& judged, std::size_t test)
+{
+    std::vector<std::string> shown;
+    if (test >= judged.results.size() || as_expected(judged) || !judged.expects_something) {
+        return shown;
+    }
+    if (judged.by_rules) {
+        for (const broken_rule& broken : judged.broken) {
+            if (std::find(broken.shown_by.begin(), broken.shown_by.end(), test) !=
+                broken.shown_by.end()) {
+                shown.push_back(broken.words);
+            }
+        }
+        return shown;
+    }
+    const int first = first_failure(judged);
+    const bool shows = !judged.expected ? judged.results[test].verdict != test_verdict::accepted
+                       : first < 0      ? true
+                                        : static_cast<int>(test) == first;
+    if (shows) {
+        shown.push_back(outcome_words(judged));
+    }
+    return shown;
 }
 
 int first_failure(const judged_solution& judged)

@@ -21,7 +21,7 @@ struct judged_solution {
     // these rules, not the first failing test.
     bool by_rules = false;
     std::vector<verdict_rule> rules;
-    std::vector<std::string> broken;    // the rules its results break, in words
+    std::vector<broken_rule> broken;    // the rules its results break
     std::vector<test_result> results;   // one a test, in the tests' order
     std::vector<double> spreads;        // a test's slowest run less its fastest, in CPU s
     std::vector<std::string> pictures;  // a wrong answer's drawing (SVG), else ""
@@ -44,6 +44,13 @@ void expect_by_rules(judged_solution& judged, const std::string& relative,
 
 // Once it has run: the rules it breaks.
 void check_rules(judged_solution& judged, const test_folder& tests, double time_limit);
+
+// What the test shows of its not being as expected, each in words ("wrong
+// answer, but accepted is expected", a broken rule); empty when the test
+// shows nothing of it. In the legacy formats the first failing test shows
+// a failure of another kind, every failing test a failure where accepted
+// is expected, and every test a failure that never came.
+std::vector<std::string> failures_shown_by(const judged_solution& judged, std::size_t test);
 
 // The first failing test, or -1.
 int first_failure(const judged_solution& judged);

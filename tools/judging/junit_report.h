@@ -1,6 +1,9 @@
 // kav-judge's results as JUnit XML, for CI: a testsuite per solution, a
-// testcase per test, a failure for each test not accepted (kav-check's line
-// and the short explanation), and an error for a solution that cannot run.
+// testcase per test, a failure where a test shows that its solution is not
+// as expected (what it breaks, kav-check's line and the short explanation),
+// and an error for a solution that cannot run. A solution as expected has
+// no failure, whatever its tests' verdicts: CI goes red on what a setter
+// must mend alone.
 #pragma once
 
 #include <string>

@@ -123,8 +123,9 @@ void print_setter_table(std::FILE* out, const std::vector<judged_solution>& solu
         if (judged.program.command.empty()) {
             print_indented(out, judged.program.compile_error, "    ");
         }
-        for (const std::string& broken : judged.broken) {
-            std::fprintf(out, "  not as expected: %s\n", escaped_for_terminal(broken).c_str());
+        for (const broken_rule& broken : judged.broken) {
+            std::fprintf(out, "  not as expected: %s\n",
+                         escaped_for_terminal(broken.words).c_str());
         }
     }
 }
