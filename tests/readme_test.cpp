@@ -1,9 +1,10 @@
-// The README's shell blocks, pasted as a user pastes them: one after another
-// into one shell, in the README's order and backwards, starting from the
-// root of the clone.
+// The shell blocks of the README and of docs/, pasted as a user pastes them:
+// one after another into one shell, in the README's order then the docs'
+// (by name), and backwards, starting from the root of the clone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,18 +12,33 @@
 
 namespace {
 
-// The blocks that work in a temporary folder of their own: those a user
-// pastes to try the programs (not the build's workflow commands).
-std::vector<std::string> pasted_blocks(bool with_zip)
+// The README, then each page of docs/ by name.
+std::vector<std::string> documentation_pages()
 {
-    const std::string readme = read_file(std::string(KAV_SOURCE_DIR) + "/README.md");
-    std::vector<std::string> blocks;
+    std::vector<std::string> pages = {std::string(KAV_SOURCE_DIR) + "/README.md"};
+    std::vector<std::string> docs;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(KAV_SOURCE_DIR) + "/docs")) {
+        if (entry.path().extension() == ".md") {
+            docs.push_back(entry.path().string());
+        }
+    }
+    std::sort(docs.begin(), docs.end());
+    pages.insert(pages.end(), docs.begin(), docs.end());
+    return pages;
+}
+
+// The blocks of one page that work in a temporary folder of their own: those
+// a user pastes to try the programs (not the build's workflow commands).
+void add_pasted_blocks(const std::string& page, bool with_zip, std::vector<std::string>& blocks)
+{
+    const std::string text = read_file(page);
     const std::string opening = "```sh\n";
-    for (std::size_t at = readme.find(opening); at != std::string::npos;
-         at = readme.find(opening, at)) {
+    for (std::size_t at = text.find(opening); at != std::string::npos;
+         at = text.find(opening, at)) {
         at += opening.size();
-        const std::size_t end = readme.find("```", at);
-        const std::string block = readme.substr(at, end - at);
+        const std::size_t end = text.find("```", at);
+        const std::string block = text.substr(at, end - at);
         at = end;
 #ifndef KAV_PACKAGE
         // kav-package is built only where libharu is.
@@ -34,6 +50,14 @@ std::vector<std::string> pasted_blocks(bool with_zip)
             (with_zip || block.find("zip ") == std::string::npos)) {
             blocks.push_back(block);
         }
+    }
+}
+
+std::vector<std::string> pasted_blocks(bool with_zip)
+{
+    std::vector<std::string> blocks;
+    for (const std::string& page : documentation_pages()) {
+        add_pasted_blocks(page, with_zip, blocks);
     }
     return blocks;
 }
