@@ -70,10 +70,9 @@ struct three_tests {
 
 const std::string TABLE_FOOT =
     "A accepted, W wrong answer, T time limit, R run-time error, O output limit, M memory limit; "
-    "CPU seconds of # s; * the slowest accepted test\n"
-    "1 right.c: accepted, as expected\n"
-    "2 wrong.c: wrong answer, but accepted is expected\n"
-    "3 crash.c: run-time error, but accepted is expected\n";
+    "slowest accepted: its CPU seconds (of # s) on the test so numbered\n";
+const std::string OUTCOMES = "2 wrong.c: wrong answer, but accepted is expected\n"
+                             "3 crash.c: run-time error, but accepted is expected\n";
 
 struct table_case {
     const char* name;
@@ -84,33 +83,42 @@ struct table_case {
 const table_case TABLES[] = {
     {"every_test",
      {},
-     "test  1         2         3\n"
-     "1     A #.##    W #.##    A #.##*\n"
-     "2     A #.##*   A #.##*   R #.##\n"
-     "3     A #.##    A #.##    A #.##\n" +
-         TABLE_FOOT},
+     "solution    123  slowest accepted\n"
+     "1 right.c   AAA  #.## s on 2\n"
+     "2 wrong.c   WAA  #.## s on 2\n"
+     "3 crash.c   ARA  #.## s on 1\n"
+     "tests:\n"
+     "  1 1   2 2   3 3\n" +
+         TABLE_FOOT + "1 right.c: accepted, as expected\n" + OUTCOMES},
+    // The tests that show a solution not as expected, and those solutions.
     {"failing_only",
      {"--failing"},
-     "test  1         2         3\n"
-     "1     A #.##    W #.##    A #.##*\n"
-     "2     A #.##*   A #.##*   R #.##\n" +
-         TABLE_FOOT},
+     "solution    12  slowest accepted\n"
+     "2 wrong.c   WA  #.## s on 2\n"
+     "3 crash.c   AR  #.## s on 1\n"
+     "tests:\n"
+     "  1 1   2 2\n" +
+         TABLE_FOOT + OUTCOMES},
     {"lazy_with_one_job",
      {"--lazy", "-j", "1"},
-     "test  1         2         3\n"
-     "1     A #.##    W #.##    A #.##*\n"
-     "2     A #.##*   -         R #.##\n"
-     "3     A #.##    -         -\n" +
-         std::regex_replace(TABLE_FOOT, std::regex("accepted test\n"),
-                            "accepted test; - not run (--lazy)\n")},
+     "solution    123  slowest accepted\n"
+     "1 right.c   AAA  #.## s on 2\n"
+     "2 wrong.c   W--  -\n"
+     "3 crash.c   AR-  #.## s on 1\n"
+     "tests:\n"
+     "  1 1   2 2   3 3\n" +
+         std::regex_replace(TABLE_FOOT, std::regex("limit; slowest"),
+                            "limit, - not run (--lazy); slowest") +
+         "1 right.c: accepted, as expected\n" + OUTCOMES},
 };
 
 void PrintTo(const table_case& c, std::ostream* os) { *os << c.name; }
 
 class setter_table : public testing::TestWithParam<table_case> {};
 
-// A row per test, a column per solution, the slowest accepted test of each
-// marked, a row per solution after them; no colour off a terminal.
+// A row per solution, a column per test, each solution's slowest accepted
+// test, the tests' names, a line per solution after them; no colour off a
+// terminal.
 TEST_P(setter_table, shows_each_test_by_each_solution)
 {
     const table_case& c = GetParam();
@@ -118,7 +126,7 @@ TEST_P(setter_table, shows_each_test_by_each_solution)
     const program_result judged = three.judge(c.options);
     EXPECT_EQ(judged.status, 1) << judged.err;
     EXPECT_EQ(std::regex_replace(times_masked(without_set_up(judged.out)),
-                                 std::regex("of [0-9.]+ s;"), "of # s;"),
+                                 std::regex("of [0-9.]+ s\\)"), "of # s)"),
               c.report);
     EXPECT_EQ(judged.err, "");
 }
@@ -172,9 +180,10 @@ TEST(setter_table_on_a_terminal, is_coloured_unless_no_color)
         options.environment = {no_colour ? "NO_COLOR=1" : "NO_COLOR="};
         const program_result shown = run_program(KAV_SCRIPT, {"-qec", command, "/dev/null"},
                                                  three.set.folder.path(), options);
-        EXPECT_EQ(holds(shown.out, "\x1b[31mW "), !no_colour) << shown.out;
-        EXPECT_EQ(holds(shown.out, "\x1b[1m\x1b[32mA "), !no_colour) << shown.out;
-        EXPECT_EQ(holds(shown.out, "\x1b[35mR "), !no_colour) << shown.out;
+        // In reverse, the letters that show a solution not as expected.
+        EXPECT_EQ(holds(shown.out, "\x1b[7m\x1b[31mW\x1b[0m"), !no_colour) << shown.out;
+        EXPECT_EQ(holds(shown.out, " \x1b[32mA\x1b[0m"), !no_colour) << shown.out;
+        EXPECT_EQ(holds(shown.out, "\x1b[7m\x1b[35mR\x1b[0m"), !no_colour) << shown.out;
         EXPECT_TRUE(holds(shown.out, "2 wrong.c: ")) << shown.out;
     }
 }
@@ -187,15 +196,16 @@ TEST(setter_page, is_one_self_contained_file)
     const three_tests three;
     const program_result judged = three.judge({"--html", "page.html"});
     EXPECT_EQ(judged.status, 1) << judged.err;
-    const std::string page = read_file(three.set.folder.file("page.html"));
+    const std::string page = times_masked(read_file(three.set.folder.file("page.html")));
     for (const char* part :
-         {"<!DOCTYPE html>", "<style>", "<th class=\"solution\">2 wrong.c</th>",
-          "<td class=\"cell W\"><details><summary>W ",
+         {"<!DOCTYPE html>", "<style>", "<th class=\"name\">2 wrong.c</th>",
+          "<td class=\"cell W shows\" title=\"1: wrong answer: ERROR: Too long step number 1! (0 "
+          "-&gt; 2, length 2; 2 is marked), #.## s\"><details><summary>W</summary>",
           "<p>wrong answer: ERROR: Too long step number 1! (0 -&gt; 2, length 2; 2 is marked)",
           "<svg xmlns=\"http://www.w3.org/2000/svg\"", "class=\"failing-step\"",
-          "<td class=\"cell R\"><details><summary>R ", "run-time error (exit status 1)",
+          "<details><summary>R</summary>", "run-time error (exit status 1)",
           "Time limit 1 s of CPU time, each run stopped at 1.5 s; memory 256 MiB",
-          "<p class=\"set-up\">Runs: "}) {
+          "<p class=\"set-up\">runs: ", "; answers: kav.out, else standard output"}) {
         EXPECT_TRUE(holds(page, part)) << part;
     }
     for (const char* fetched : {"<script", "src=", "href=", "@import", "url("}) {
@@ -203,16 +213,38 @@ TEST(setter_page, is_one_self_contained_file)
     }
 }
 
-// Where Chromium is installed, the page as a browser shows it: a
-// screenshot that is neither missing nor blank.
-TEST(setter_page, shows_in_a_browser)
-{
-    const char* chromium = "/usr/bin/chromium";
-    if (access(chromium, X_OK) != 0) {
-        GTEST_SKIP() << "chromium is not installed (apt-get install chromium)";
+// A test set of 62 tests and 35 solutions, some with long names, run
+// without the sandbox for speed: the page does not depend on it.
+struct many_solutions {
+    temp_folder folder;
+    std::vector<std::string> solutions;
+    many_solutions()
+    {
+        fs::create_directories(folder.file("tests"));
+        for (int t = 1; t <= 62; ++t) {
+            const std::string name = "tests/" + std::to_string(100 + t).substr(1) +
+                                     (t % 7 == 0 ? "_marked_near_the_start" : "_none_marked");
+            folder.write(name + ".in", t % 7 == 0 ? "5 1\n2\n" : "3 0\n");
+            folder.write(name + ".ans", t % 7 == 0 ? "1\n4\n" : "0\n");
+        }
+        for (int s = 1; s <= 35; ++s) {
+            const bool right = s % 3 != 0;
+            const std::string name = "s" + std::to_string(100 + s).substr(1) +
+                                     (right ? "_dp.sh" : "_answers_no_stop_whatever_the_line.sh");
+            folder.write(name, std::string("#!/bin/sh\n") +
+                                   (right ? RIGHT_ANSWER_SH
+                                          : "read n m\nif [ $n = 8 ]; then echo 2 4 8; else "
+                                            "echo 0; fi\n"));
+            fs::permissions(folder.file(name), fs::perms::owner_all);
+            solutions.push_back(name);
+        }
     }
-    const three_tests three;
-    ASSERT_EQ(three.judge({"--html", "page.html"}).status, 1);
+};
+
+// Chromium, headless, on a page; its standard output.
+program_result in_chromium(const std::string& chromium, const std::vector<std::string>& asked,
+                           const temp_folder& folder)
+{
     const temp_folder profile;
     std::vector<std::string> args = {"--headless",
                                      "--disable-gpu",
@@ -222,23 +254,77 @@ TEST(setter_page, shows_in_a_browser)
                                      "--disable-component-update",
                                      "--disable-sync",
                                      "--user-data-dir=" + profile.path(),
-                                     "--screenshot=" + three.set.folder.file("page.png"),
-                                     "--window-size=1200,900",
-                                     "file://" + three.set.folder.file("page.html")};
+                                     "--window-size=1400,900"};
     if (geteuid() == 0) {
         args.insert(args.begin(), "--no-sandbox");
     }
+    args.insert(args.end(), asked.begin(), asked.end());
     run_options options;
     options.time_limit_seconds = 120;
-    const program_result shot = run_program(chromium, args, three.set.folder.path(), options);
+    return run_program(chromium, args, folder.path(), options);
+}
+
+// Where Chromium is installed, the page of 35 solutions on 62 tests as a
+// browser shows it at 1400 px: a screenshot that is neither missing nor
+// blank; no name cut or wrapped; every cell, scrolled to, in sight and not
+// under the sticky head or names (checked by a script in a copy of the
+// page: the page itself has none).
+TEST(setter_page, shows_35_solutions_in_a_browser)
+{
+    const char* chromium = "/usr/bin/chromium";
+    if (access(chromium, X_OK) != 0) {
+        GTEST_SKIP() << "chromium is not installed (apt-get install chromium)";
+    }
+    const many_solutions many;
+    const temp_folder& folder = many.folder;
+    std::vector<std::string> args = {"--no-sandbox", "--html", "page.html", "tests"};
+    args.insert(args.end(), many.solutions.begin(), many.solutions.end());
+    ASSERT_EQ(run_program(KAV_JUDGE, args, folder.path()).status, 1);
+    const program_result shot = in_chromium(
+        chromium, {"--screenshot=" + folder.file("page.png"), "file://" + folder.file("page.html")},
+        folder);
     ASSERT_EQ(shot.status, 0) << shot.err;
-    const std::string png = read_file(three.set.folder.file("page.png"));
+    const std::string png = read_file(folder.file("page.png"));
     ASSERT_GT(png.size(), 24U);
     EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
     // IHDR: the width and height asked for.
-    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x04\xb0\0\0\x03\x84", 8));
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x05\x78\0\0\x03\x84", 8));
     // A blank page of that size compresses to some 5 KB; the table to far more.
-    EXPECT_GT(png.size(), 20000U) << png.size();
+    EXPECT_GT(png.size(), 50000U) << png.size();
+
+    std::string page = read_file(folder.file("page.html"));
+    page.insert(page.rfind("</body>"), R"(<script>
+const problems = [];
+for (const named of document.querySelectorAll('th, ol.legend li')) {
+  const line = document.createRange();
+  line.selectNodeContents(named);
+  const tops = new Set([...line.getClientRects()].map(r => Math.round(r.top)));
+  if (named.scrollWidth > named.clientWidth + 1 || tops.size > 1) {
+    problems.push('cut or wrapped: ' + named.textContent);
+  }
+}
+for (const cell of document.querySelectorAll('td')) {
+  cell.scrollIntoView({block: 'center', inline: 'center'});
+  const r = cell.getBoundingClientRect();
+  if (!cell.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2))) {
+    problems.push('out of sight: ' + cell.title);
+  }
+}
+document.body.dataset.layout = problems.length + ' problems: ' + problems.slice(0, 5).join(' | ');
+</script>
+)");
+    folder.write("checked.html", page);
+    const program_result dom =
+        in_chromium(chromium, {"--dump-dom", "file://" + folder.file("checked.html")}, folder);
+    ASSERT_EQ(dom.status, 0) << dom.err;
+    EXPECT_TRUE(holds(dom.out, "data-layout=\"0 problems: \"")) << dom.out.substr(0, 2000);
+    // The script saw every row, and every test's column.
+    std::size_t rows = 0;
+    for (std::size_t at = 0; (at = page.find("<tr>", at)) != std::string::npos; ++at) {
+        ++rows;
+    }
+    EXPECT_EQ(rows, 36U);
+    EXPECT_TRUE(holds(page, "<th title=\"62_none_marked\">62</th>")) << page.substr(0, 4000);
 }
 
 // Why python3, which parses the tests' XML, is missing, or "".
@@ -384,38 +470,55 @@ TEST_P(time_limit_derivation, binds_the_slowest_accepted_and_the_fastest_too_slo
 INSTANTIATE_TEST_SUITE_P(derivations, time_limit_derivation, testing::ValuesIn(DERIVATIONS),
                          case_name<derivation_case>);
 
-// A JUnit failure is a submission not as expected, at the tests that show
-// it: a verdict its rules do not permit, or, for a verdict that never came,
-// every test. A package as expected has none, whatever verdicts it expects.
-TEST(setter_junit, fails_only_what_is_not_as_expected)
+// A JUnit failure, and a test that --failing shows, is a submission not as
+// expected, at the tests that show it: a verdict its rules do not permit,
+// or, for a verdict that never came, every test. A package as expected has
+// neither, whatever verdicts it expects.
+TEST(setter_view_of_a_package, fails_only_what_is_not_as_expected)
 {
-    struct junit_case {
+    struct package_case {
         std::vector<std::pair<std::string, std::string>> submissions;  // path, C source
         int status;
-        std::string suites;
+        std::string suites;   // of the JUnit file
+        std::string failing;  // the report's start, with --failing
     };
-    const std::string right = c_solution("", "");
-    const std::string wrong_on_5 = c_solution("puts(\"1 2\");", "");
-    const junit_case cases[] = {
+    // Slowest on data/secret/2, where they burn CPU time.
+    const std::string right = c_solution("", "", 0.1);
+    const std::string wrong_on_5 = c_solution("puts(\"1 2\");", "", 0.1);
+    const package_case cases[] = {
         {{{"accepted/right.c", right}, {"wrong_answer/wrong.c", wrong_on_5}},
          0,
          "accepted/right.c 2 0 0 2 [] [False, False]\n"
-         "wrong_answer/wrong.c 2 0 0 2 [] [False, False]\n"},
+         "wrong_answer/wrong.c 2 0 0 2 [] [False, False]\n",
+         "every solution is as expected: no test shows a failure\n"},
         {{{"accepted/wrong.c", wrong_on_5}, {"wrong_answer/right.c", right}},
          1,
          "accepted/wrong.c 2 1 0 2 ['data/sample/1'] [False, False]\n"
-         "wrong_answer/right.c 2 2 0 2 ['data/sample/1', 'data/secret/2'] [False, False]\n"},
+         "wrong_answer/right.c 2 2 0 2 ['data/sample/1', 'data/secret/2'] [False, False]\n",
+         "solution                12  slowest accepted\n"
+         "1 accepted/wrong.c      WA  #.## s on 2\n"
+         "2 wrong_answer/right.c  AA  #.## s on 2\n"
+         "tests:\n"
+         "  1 data/sample/1   2 data/secret/2\n" +
+             TABLE_FOOT +
+             "1 accepted/wrong.c: wrong answer, not as expected\n"
+             "  not as expected: accepted/: only AC; a margin below the time limit: got AC, WA\n"
+             "2 wrong_answer/right.c: accepted, not as expected\n"
+             "  not as expected: wrong_answer/: only AC, WA; at least one WA: got AC\n"},
     };
-    for (const junit_case& c : cases) {
+    for (const package_case& c : cases) {
         const timed_package package("  time_limit: 1\n");
         for (const auto& [path, source] : c.submissions) {
             fs::create_directories(
                 fs::path(package.folder.file("pkg/submissions/" + path)).parent_path());
             package.folder.write("pkg/submissions/" + path, source);
         }
-        const program_result judged =
-            run_program(KAV_JUDGE, {"--junit", "report.xml", "pkg"}, package.folder.path());
+        const program_result judged = run_program(
+            KAV_JUDGE, {"--failing", "--junit", "report.xml", "pkg"}, package.folder.path());
         EXPECT_EQ(judged.status, c.status) << judged.out << judged.err;
+        const std::string report =
+            std::regex_replace(times_masked(judged.out), std::regex("of [0-9.]+ s\\)"), "of # s)");
+        EXPECT_EQ(report.substr(0, c.failing.size()), c.failing) << judged.out;
         if (const std::string missing = python_missing(package.folder); !missing.empty()) {
             GTEST_SKIP() << missing;
         }

@@ -2,22 +2,36 @@
 
 #include <cstdio>
 
+#include "judge_report.h"
 #include "markup_text.h"
-#include "sandbox.h"
+#include "setter_table.h"
 
 namespace {
 
+// The table scrolls with the page, its head and its names' column held in
+// sight (sticky); a name is never broken, a test's column is one letter
+// wide and its number says which test it is.
 constexpr const char* STYLE = R"(body { font-family: sans-serif; margin: 1.5em; color: #212529; }
-table { border-collapse: collapse; }
-th, td { border: 1px solid #dee2e6; padding: 0.2em 0.5em; vertical-align: top; text-align: left; }
-th.solution { font-weight: normal; max-width: 14em; overflow-wrap: anywhere; }
-td.cell { font-family: monospace; white-space: nowrap; }
+table { border-collapse: separate; border-spacing: 0; }
+th, td { border-right: 1px solid #dee2e6; border-bottom: 1px solid #dee2e6; padding: 0.2em 0.3em;
+  vertical-align: top; text-align: left; background: #fff; }
+thead th { position: sticky; top: 0; z-index: 2; font-weight: normal; font-size: 0.7em;
+  text-align: center; vertical-align: bottom; white-space: nowrap; padding: 0.2em 0.1em; }
+th.name { position: sticky; left: 0; z-index: 1; font-weight: normal; white-space: nowrap; }
+thead th.name { z-index: 3; text-align: left; font-size: 1em; }
+td.cell { font-family: monospace; text-align: center; white-space: nowrap; padding: 0.2em 0.15em; }
 td.A { background: #ebfbee; } td.W { background: #fff5f5; } td.T { background: #fff9db; }
 td.R, td.O, td.M { background: #f8f0fc; }
 td.slowest { font-weight: bold; }
-details[open] { white-space: normal; min-width: 30em; }
-summary { cursor: pointer; }
+td.shows { box-shadow: inset 0 0 0 2px #c92a2a; }
+td.time { white-space: nowrap; }
+details[open] { white-space: normal; min-width: 30em; text-align: left; font-family: sans-serif; }
+summary { cursor: pointer; list-style: none; text-decoration: underline dotted; }
+summary::-webkit-details-marker { display: none; }
 pre { white-space: pre-wrap; margin: 0.3em 0; }
+ol.legend { columns: 22em; font-size: 0.9em; }
+ol.legend li, ol.outcomes li { white-space: nowrap; }
+ol.outcomes li p, ol.outcomes li pre { white-space: normal; margin: 0.1em 0 0.4em; }
 .expected { color: #2b8a3e; } .unexpected { color: #c92a2a; }
 .warning { color: #c92a2a; }
 )";
@@ -44,59 +58,71 @@ std::string failing_cell(const judged_solution& judged, std::size_t test, const 
     return html + "</details>";
 }
 
-std::string cell(const judged_solution& judged, std::size_t test, int slowest)
+std::string cell(const judged_solution& judged, std::size_t test, int slowest,
+                 const judge_test& named)
 {
     if (test >= judged.results.size()) {
-        return "<td class=\"cell\">-</td>";
+        return "<td class=\"cell\" title=\"" + markup_text(named.name) + ": not run\">-</td>";
     }
     const test_result& result = judged.results[test];
     const char letter = verdict_letter(result.verdict);
     const bool marked = static_cast<int>(test) == slowest;
-    const std::string shown =
-        std::string(1, letter) + " " + number(result.cpu_seconds) + (marked ? "*" : "");
-    return std::string("<td class=\"cell ") + letter + (marked ? " slowest" : "") + "\">" +
+    const bool shows = !failures_shown_by(judged, test).empty();
+    const std::string shown(1, letter);
+    return std::string("<td class=\"cell ") + letter + (marked ? " slowest" : "") +
+           (shows ? " shows" : "") + "\" title=\"" +
+           markup_text(named.name + ": " + result_words(result) + ", " +
+                       number(result.cpu_seconds) + " s") +
+           "\">" +
            (result.verdict == test_verdict::accepted ? shown : failing_cell(judged, test, shown)) +
            "</td>";
 }
 
 std::string solutions_table(const std::vector<judged_solution>& solutions, const test_folder& tests)
 {
-    std::string html = "<table>\n<thead><tr><th>test</th>";
-    for (std::size_t s = 0; s < solutions.size(); ++s) {
-        html += "<th class=\"solution\">" + std::to_string(s + 1) + " " +
-                markup_text(solutions[s].shown_name) + "</th>";
-    }
-    html += "</tr></thead>\n<tbody>\n";
-    std::vector<int> slowest;
-    for (const judged_solution& judged : solutions) {
-        slowest.push_back(slowest_accepted(judged));
-    }
+    std::string html = "<table class=\"verdicts\">\n<thead><tr><th class=\"name\">solution</th>";
     for (std::size_t t = 0; t < tests.tests.size(); ++t) {
-        html += "<tr><th>" + markup_text(tests.tests[t].name) + "</th>";
-        for (std::size_t s = 0; s < solutions.size(); ++s) {
-            html += cell(solutions[s], t, slowest[s]);
-        }
-        html += "</tr>\n";
+        html += "<th title=\"" + markup_text(tests.tests[t].name) + "\">" + std::to_string(t + 1) +
+                "</th>";
     }
-    html += "<tr><th>verdict</th>";
+    html += "<th>slowest accepted</th><th>as expected</th></tr></thead>\n<tbody>\n";
+    for (std::size_t s = 0; s < solutions.size(); ++s) {
+        const judged_solution& judged = solutions[s];
+        const int slowest = slowest_accepted(judged);
+        html += "<tr><th class=\"name\">" + std::to_string(s + 1) + " " +
+                markup_text(judged.shown_name) + "</th>";
+        for (std::size_t t = 0; t < tests.tests.size(); ++t) {
+            html += cell(judged, t, slowest, tests.tests[t]);
+        }
+        const bool expected = as_expected(judged);
+        html += "<td class=\"time\">" + markup_text(slowest_words(judged)) + "</td><td class=\"" +
+                (expected ? "expected\">yes" : "unexpected\">no") + "</td></tr>\n";
+    }
+    html += "</tbody>\n</table>\n<p>The tests:</p>\n<ol class=\"legend\">\n";
+    for (const judge_test& test : tests.tests) {
+        html += "<li>" + markup_text(test.name) + "</li>\n";
+    }
+    html += "</ol>\n<p>What became of each solution:</p>\n<ol class=\"outcomes\">\n";
     for (const judged_solution& judged : solutions) {
-        html += std::string("<td class=\"") + (as_expected(judged) ? "expected" : "unexpected") +
-                "\">" + markup_text(outcome_words(judged));
+        html += std::string("<li><span class=\"") +
+                (as_expected(judged) ? "expected" : "unexpected") + "\">" +
+                markup_text(judged.shown_name + ": " + outcome_words(judged)) + "</span>";
         for (const broken_rule& broken : judged.broken) {
-            html += "<br>not as expected: " + markup_text(broken.words);
+            html += "<p>not as expected: " + markup_text(broken.words) + "</p>";
         }
         if (!judged.program.compile_error.empty()) {
             html += "<pre>" + markup_text(judged.program.compile_error) + "</pre>";
         }
-        html += "</td>";
+        html += "</li>\n";
     }
-    return html + "</tr>\n</tbody>\n</table>\n";
+    return html + "</ol>\n";
 }
 
 }  // namespace
 
 bool write_html(const std::string& path, const std::vector<judged_solution>& solutions,
-                const test_folder& tests, const run_limits& limits, const time_facts& facts)
+                const test_folder& tests, const run_limits& limits, const time_facts& facts,
+                const std::string& answers)
 {
     std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                        "<title>kav-judge: " +
@@ -119,12 +145,14 @@ bool write_html(const std::string& path, const std::vector<judged_solution>& sol
     for (const std::string& warning : facts.warnings) {
         html += "<p class=\"warning\">warning: " + markup_text(warning) + "</p>\n";
     }
-    html += "<p>Each cell: the verdict (A accepted, W wrong answer, T time limit, R run-time "
-            "error, O output limit, M memory limit) and the CPU seconds; * marks each "
-            "solution's slowest accepted test. A failing cell opens its explanation.</p>\n";
+    html += "<p>A row per solution, a column per test (its number; the names below), each "
+            "cell the verdict: A accepted, W wrong answer, T time limit, R run-time error, O "
+            "output limit, M memory limit, - not run. Bold: the solution's slowest accepted "
+            "test; framed: a test that shows the solution not as expected. A cell names its "
+            "test and CPU time when pointed at, and a failing one opens its explanation.</p>\n";
     html += solutions_table(solutions, tests);
-    html += "<p class=\"set-up\">Runs: " + markup_text(isolation_described()) + "; measured by " +
-            markup_text(measurement_described()) + ".</p>\n</body>\n</html>\n";
+    html +=
+        "<p class=\"set-up\">" + markup_text(set_up_words(answers)) + ".</p>\n</body>\n</html>\n";
     std::FILE* file = std::fopen(path.c_str(), "w");
     if (file == nullptr) {
         return false;

@@ -1,7 +1,7 @@
 // kav-judge's page: the setter's table as one self-contained HTML file
 // (inline CSS, no script, nothing fetched), each failing cell opening its
 // explanation and drawing, with the limits, the time margins and the runs'
-// set-up.
+// set-up (answers: where the answers were taken, as the report says it).
 #pragma once
 
 #include <string>
@@ -14,4 +14,5 @@
 
 // False when the file cannot be written.
 bool write_html(const std::string& path, const std::vector<judged_solution>& solutions,
-                const test_folder& tests, const run_limits& limits, const time_facts& facts);
+                const test_folder& tests, const run_limits& limits, const time_facts& facts,
+                const std::string& answers);

@@ -189,13 +189,18 @@ bool write_json(const std::string& path, const std::vector<judged_solution>& sol
     return (file == stdout ? std::fflush(file) == 0 : std::fclose(file) == 0) && written;
 }
 
+std::string set_up_words(const std::string& answers)
+{
+    return std::string("runs: ") +
+           (sandboxed() ? "in a bubblewrap sandbox" : "not isolated (no sandbox)") +
+           "; answers: " + answers + "; measured by " + measurement_described() +
+           (memory_bounded_as_a_whole()
+                ? ""
+                : "; memory bounded by each process's address space, where a failed "
+                  "allocation is a run-time error");
+}
+
 void print_set_up(std::FILE* out, const std::string& answers)
 {
-    std::fprintf(out, "runs: %s; answers: %s; measured by %s%s\n",
-                 sandboxed() ? "in a bubblewrap sandbox" : "not isolated (no sandbox)",
-                 answers.c_str(), measurement_described().c_str(),
-                 memory_bounded_as_a_whole()
-                     ? ""
-                     : "; memory bounded by each process's address space, where a failed "
-                       "allocation is a run-time error");
+    std::fprintf(out, "%s\n", set_up_words(answers).c_str());
 }

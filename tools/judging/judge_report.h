@@ -25,5 +25,8 @@ void print_indented(std::FILE* out, const std::string& text, const char* indent)
 bool write_json(const std::string& path, const std::vector<judged_solution>& solutions,
                 const test_folder& tests, const run_limits& limits, const std::string& more_fields);
 // The set-up of the runs: the isolation, where the answers were taken
-// from, and the measurement they had.
+// from, and the measurement they had ("runs: in a bubblewrap sandbox;
+// answers: ...; measured by ..."), as the report's last line and the page's
+// footer say it.
+std::string set_up_words(const std::string& answers);
 void print_set_up(std::FILE* out, const std::string& answers);

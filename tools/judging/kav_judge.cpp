@@ -93,8 +93,9 @@ const char* const USAGE =
     "                      legacy layouts' judges do (with -j, the tests already\n"
     "                      started finish: the report says how many ran)\n"
     "  -v, --verbose       a row for every test\n"
-    "      --failing       the table of tests by solutions (shown with several\n"
-    "                      solutions) only where a solution failed\n"
+    "      --failing       the table of solutions by tests (shown with several\n"
+    "                      solutions) only where a test shows a solution not as\n"
+    "                      expected, and those solutions\n"
     "      --json FILE     the same as JSON (FILE - for standard output, which then\n"
     "                      holds the JSON alone: the report goes to standard error)\n"
     "      --html FILE     the table as one self-contained page, each failing cell\n"
@@ -552,7 +553,8 @@ int main(int argc, char** argv)
     const char* unwritable =
         chosen.json != nullptr && !write_json(chosen.json, solutions, tests, limits, json_fields)
             ? chosen.json
-        : chosen.html != nullptr && !write_html(chosen.html, solutions, tests, limits, facts)
+        : chosen.html != nullptr &&
+                !write_html(chosen.html, solutions, tests, limits, facts, answers.described)
             ? chosen.html
         : chosen.junit != nullptr && !write_junit(chosen.junit, solutions, tests) ? chosen.junit
                                                                                   : nullptr;
