@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "judge_report.h"
 #include "shown_text.h"
@@ -14,8 +15,10 @@ namespace {
 
 constexpr const char* RESET = "\x1b[0m";
 constexpr const char* SHOWS_FAILURE = "\x1b[7m";  // reverse video
-// The legend of tests wraps at this width, between its entries.
+// The legend of tests wraps between its entries at the table's width, or
+// at least this one.
 constexpr std::size_t LEGEND_WIDTH = 100;
+constexpr std::string_view SLOWEST_HEAD = "  slowest accepted";
 
 // Characters shown, not bytes: a UTF-8 sequence is one.
 std::size_t shown_width(const std::string& text)
@@ -109,7 +112,7 @@ std::vector<std::string> number_lines(const std::vector<std::size_t>& tests)
 
 // The names of the tests shown, numbered, as many to a line as fit.
 void print_test_legend(std::FILE* out, const std::vector<std::size_t>& tests,
-                       const test_folder& set)
+                       const test_folder& set, std::size_t table_width)
 {
     const std::size_t number_width = tests.empty() ? 1 : std::to_string(tests.back() + 1).size();
     std::vector<std::string> entries;
@@ -119,7 +122,8 @@ void print_test_legend(std::FILE* out, const std::vector<std::size_t>& tests,
                           escaped_for_terminal(set.tests[test].name));
         widest = std::max(widest, shown_width(entries.back()));
     }
-    const std::size_t per_line = std::max<std::size_t>(1, LEGEND_WIDTH / (widest + 3));
+    const std::size_t per_line =
+        std::max<std::size_t>(1, std::max(LEGEND_WIDTH, table_width) / (widest + 3));
     std::fputs("tests:\n", out);
     for (std::size_t at = 0; at < entries.size(); at += per_line) {
         std::string line = "  ";
@@ -186,7 +190,7 @@ void print_setter_table(std::FILE* out, const std::vector<judged_solution>& solu
     for (std::size_t line = 0; line < numbers.size(); ++line) {
         const bool last = line + 1 == numbers.size();
         print_trimmed(out, padded(last ? "solution" : "", head_width) + numbers[line] +
-                               (last ? "  slowest accepted" : ""));
+                               (last ? std::string(SLOWEST_HEAD) : ""));
     }
     for (const std::size_t s : rows) {
         const judged_solution& judged = solutions[s];
@@ -199,7 +203,8 @@ void print_setter_table(std::FILE* out, const std::vector<judged_solution>& solu
                                             }) +
                                "  " + slowest_words(judged));
     }
-    print_test_legend(out, columns, tests);
+    print_test_legend(out, columns, tests,
+                      head_width + numbers.back().size() + SLOWEST_HEAD.size());
     const bool stopped_early =
         std::any_of(solutions.begin(), solutions.end(), [&](const judged_solution& judged) {
             return !judged.program.command.empty() && judged.results.size() < tests.tests.size();
