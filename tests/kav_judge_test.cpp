@@ -58,8 +58,8 @@ TEST(kav_judge, every_layout_with_the_package_submissions)
         EXPECT_EQ(judged.status, 0) << layout << "\n" << judged.out << judged.err;
         EXPECT_EQ(judged.err, "") << layout;
         const std::string prefix = has_submissions ? "" : SUBMISSIONS + "/";
-        // Several solutions: the setter's table, then a row for each.
-        EXPECT_EQ(judged.out.rfind("test ", 0), 0U) << layout << "\n" << judged.out;
+        // Several solutions: the setter's table, then a line for each.
+        EXPECT_TRUE(holds(judged.out, "\nsolution ")) << layout << "\n" << judged.out;
         EXPECT_TRUE(
             holds(judged.out, "\n1 " + prefix + "accepted/kav.cpp: accepted, as expected\n"))
             << layout << "\n"
@@ -76,9 +76,11 @@ TEST(kav_judge, every_layout_with_the_package_submissions)
         EXPECT_TRUE(holds(judged.out, prefix + "run_time_error/route_of_at_most_half.cpp: run-time "
                                                "error, as expected\n"))
             << layout;
-        // A row for each of the 62 tests, between the header and the key.
-        const std::string rows = judged.out.substr(0, judged.out.find("\nA accepted, W wrong"));
-        EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 62) << layout;
+        // Each of the 62 tests named in the legend, between the table and the key.
+        const std::size_t legend = std::min(judged.out.find("\ntests:\n"), judged.out.size());
+        const std::string names =
+            judged.out.substr(legend, judged.out.find("\nA accepted, W wrong", legend) - legend);
+        EXPECT_TRUE(holds(names, " 62 ") && !holds(names, " 63 ")) << layout << "\n" << names;
         // Nothing left in the temporary folder but the package.
         EXPECT_EQ(left_in(folder.path()), std::vector<std::string>{"pkg"}) << layout;
     }
