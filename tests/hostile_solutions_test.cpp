@@ -115,6 +115,14 @@ const hostile_case HOSTILE[] = {
      "#include <cstdio>\nint down(int depth) { volatile char frame[64]; frame[0] = (char)depth; return depth == 0 ? 0 : down(depth - 1) + frame[0]; }\n"
      "int main() { if (down(1000000) == 12345) return 3; @RIGHT@ }\n",
      {}, 0, "accepted, as expected"},
+    // Whoever judges it, its environment is a judge's, cleared: nothing of
+    // the one kav-judge was started with (which holds a secret here).
+    {"reads_the_environment", "environment.cpp",
+     "#include <cstdio>\n#include <cstdlib>\n#include <cstring>\n#include <sys/stat.h>\nextern char** environ;\n"
+     "int main() { for (char** v = environ; *v; ++v) if (strncmp(*v, \"PATH=\", 5) != 0 && strncmp(*v, \"HOME=\", 5) != 0 && strncmp(*v, \"PWD=\", 4) != 0) return 3; "
+     "struct stat home {}, here {}; if (strcmp(getenv(\"PATH\"), \"/usr/local/bin:/usr/bin:/bin\") != 0 || stat(getenv(\"HOME\"), &home) != 0 || "
+     "stat(\".\", &here) != 0 || home.st_ino != here.st_ino) return 4; @RIGHT@ }\n",
+     {}, 0, "accepted, as expected"},
 };
 // clang-format on
 
@@ -173,7 +181,7 @@ TEST_P(hostile_solution, is_judged_and_leaves_nothing)
     args.insert(args.end(), run.solution.options.begin(), run.solution.options.end());
     args.insert(args.end(), {"tests", run.solution.file});
     run_options options;
-    options.environment = {"TMPDIR=" + temporary.path()};
+    options.environment = {"TMPDIR=" + temporary.path(), "KAV_SECRET=the user's own"};
     const program_result judged = run_program(KAV_JUDGE, args, set.folder.path(), options);
     EXPECT_FALSE(judged.timed_out);
     EXPECT_EQ(judged.status, run.solution.status) << judged.out << judged.err;

@@ -403,6 +403,35 @@ TEST(kav_judge, without_cgroups_memory_is_bounded_by_the_address_space)
         << judged.out;
 }
 
+// The sandbox is the first bwrap on the PATH, wherever it lies, and the
+// report names it; without one there, no sandbox, and the warning says why.
+TEST(kav_judge, the_sandbox_is_the_bwrap_on_the_path)
+{
+    if (!sandbox_missing().empty()) {
+        GTEST_SKIP() << sandbox_missing();
+    }
+    const small_set set;
+    set.folder.write("right.sh", std::string("#!/bin/sh\n") + RIGHT_ANSWER_SH);
+    fs::permissions(set.folder.file("right.sh"), fs::perms::owner_all);
+    fs::create_directories(set.folder.file("elsewhere/bin"));
+    fs::create_symlink("/usr/bin/bwrap", set.folder.file("elsewhere/bin/bwrap"));
+    run_options options;
+    options.environment = {"PATH=" + set.folder.file("elsewhere/bin")};
+    const program_result found =
+        run_program(KAV_JUDGE, {"--sandbox", "tests", "right.sh"}, set.folder.path(), options);
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_TRUE(holds(found.out, "\nruns: in a bubblewrap sandbox (" +
+                                     set.folder.file("elsewhere/bin/bwrap") + "); "))
+        << found.out;
+    options.environment = {"PATH=" + set.folder.file("tests")};
+    const program_result missing =
+        run_program(KAV_JUDGE, {"tests", "right.sh"}, set.folder.path(), options);
+    EXPECT_EQ(missing.status, 0) << missing.err;
+    EXPECT_TRUE(holds(missing.out, "\nruns: not isolated (no sandbox); ")) << missing.out;
+    EXPECT_TRUE(holds(missing.err, "kav-judge: no sandbox (bwrap is not on the PATH): "))
+        << missing.err;
+}
+
 // A jury's answer that the checker does not accept is a broken test: named,
 // exit status 3, and nothing counted against the solution.
 TEST(kav_judge, a_broken_jury_answer_is_a_broken_test)

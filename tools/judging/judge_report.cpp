@@ -192,7 +192,7 @@ bool write_json(const std::string& path, const std::vector<judged_solution>& sol
 std::string set_up_words(const std::string& answers)
 {
     return std::string("runs: ") +
-           (sandboxed() ? "in a bubblewrap sandbox" : "not isolated (no sandbox)") +
+           (sandboxed() ? "in a " + isolation_described() : "not isolated (no sandbox)") +
            "; answers: " + answers + "; measured by " + measurement_described() +
            (memory_bounded_as_a_whole()
                 ? ""

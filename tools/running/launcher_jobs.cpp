@@ -127,6 +127,12 @@ void start(launcher& made)
     request.command = launcher_command(made.setup.visible, made.folder, made.setup.private_bytes,
                                        made.setup.sandboxed);
     request.folder = made.setup.sandboxed ? work : made.folder;
+    // Without the sandbox the launcher passes its environment to the runs:
+    // the one a sandboxed run gets. (bubblewrap clears its own for them.)
+    if (!made.setup.sandboxed) {
+        request.environment = run_environment(made.folder);
+        request.environment_only = true;
+    }
     request.stdout_path = "/dev/null";
     request.stderr_fd = made.errors;
     started_process started;

@@ -182,6 +182,9 @@ void become(const process_request& request, const run_cgroup* cgroup, child_stre
 // This program's environment with the request's settings in place of its own.
 std::vector<std::string> environment_for(const process_request& request)
 {
+    if (request.environment_only) {
+        return request.environment;
+    }
     std::vector<std::string> variables;
     for (char** variable = environ; *variable != nullptr; ++variable) {
         const std::string text = *variable;

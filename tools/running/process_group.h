@@ -18,6 +18,7 @@ struct process_request {
     std::vector<std::string> command;      // the program (found on the PATH) and its arguments
     std::string folder;                    // its working folder
     std::vector<std::string> environment;  // "NAME=value" each, set beside this program's
+    bool environment_only = false;         // none of this program's environment, only those
     std::string stdin_path;                // empty: /dev/null
     std::string stdout_path;
     std::string stderr_path;

@@ -11,6 +11,7 @@
 #include "janitor.h"
 #include "launcher_jobs.h"
 #include "process_group.h"
+#include "program_lookup.h"
 #include "run_cgroup.h"
 #include "text_files.h"
 
@@ -18,7 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* BWRAP = "/usr/bin/bwrap";
 constexpr const char* LAUNCHER_INSIDE = "/kav-launch";
 constexpr const char* INSTALL_HINT = "apt-get install bubblewrap";
 
@@ -26,31 +26,23 @@ bool in_sandbox = false;
 std::string& isolation = *new std::string("none");
 std::string& measurement = *new std::string;
 std::string& launcher_file = *new std::string;
+// The bubblewrap that runs: the first bwrap on the PATH.
+std::string& bwrap = *new std::string;
 
 // The sandbox's fixed part: every namespace new, the user unprivileged
 // (root outside maps to nobody inside), the environment cleared, the
 // system's programs read-only, a /tmp of its own.
 std::vector<std::string> sandbox_words(long long tmp_bytes)
 {
-    std::vector<std::string> words = {BWRAP,
-                                      "--unshare-all",
-                                      "--unshare-user",
-                                      "--uid",
-                                      "65534",
-                                      "--gid",
-                                      "65534",
-                                      "--die-with-parent",
-                                      "--new-session",
-                                      "--clearenv",
-                                      "--setenv",
-                                      "PATH",
-                                      "/usr/local/bin:/usr/bin:/bin",
-                                      "--setenv",
-                                      "HOME",
-                                      SANDBOX_FOLDER,
-                                      "--ro-bind",
-                                      "/usr",
-                                      "/usr"};
+    std::vector<std::string> words = {
+        bwrap,   "--unshare-all", "--unshare-user",    "--uid",         "65534",
+        "--gid", "65534",         "--die-with-parent", "--new-session", "--clearenv"};
+    for (const std::string& variable : run_environment(SANDBOX_FOLDER)) {
+        const std::size_t equals = variable.find('=');
+        words.insert(words.end(),
+                     {"--setenv", variable.substr(0, equals), variable.substr(equals + 1)});
+    }
+    words.insert(words.end(), {"--ro-bind", "/usr", "/usr"});
     // /bin, /lib, ... as the host has them: links into /usr, or folders.
     for (const char* top : {"/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"}) {
         std::error_code error;
@@ -127,8 +119,8 @@ void choose_isolation(isolation_choice choice, const char* program)
     const cgroup_abilities& cgroups = find_cgroups(program);
     janitor_removes_cgroups(cgroup_folders());
     if (choice != isolation_choice::none) {
-        const std::string problem =
-            access(BWRAP, X_OK) != 0 ? std::string(BWRAP) + " is not there" : trial_run();
+        bwrap = on_path("bwrap");
+        const std::string problem = bwrap.empty() ? "bwrap is not on the PATH" : trial_run();
         if (problem.empty()) {
             in_sandbox = true;
         } else if (choice == isolation_choice::sandbox) {
@@ -142,7 +134,7 @@ void choose_isolation(isolation_choice choice, const char* program)
                          program, problem.c_str(), INSTALL_HINT);
         }
     }
-    isolation = in_sandbox ? "bubblewrap sandbox" : "none";
+    isolation = in_sandbox ? "bubblewrap sandbox (" + bwrap + ")" : "none";
     measurement = cgroups.described.empty()
                       ? "the launcher (the CPU time of the solution and of the processes it "
                         "waited for, its peak resident set)"
@@ -150,6 +142,11 @@ void choose_isolation(isolation_choice choice, const char* program)
 }
 
 bool sandboxed() { return in_sandbox; }
+
+std::vector<std::string> run_environment(const std::string& home)
+{
+    return {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + home, "PWD=" + home};
+}
 
 std::vector<std::string> sandboxed_command(const std::vector<std::string>& command,
                                            const std::vector<std::string>& visible,

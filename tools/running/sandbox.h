@@ -22,6 +22,12 @@ const std::string& measurement_described();
 // only each process's address space.
 bool memory_bounded_as_a_whole();
 
+// The whole environment of a solution's run, sandboxed or not: a judge's
+// run inherits nothing of the environment of whoever started the judging
+// (a secret, a PYTHONUNBUFFERED that changes what it costs). home is the
+// run's folder, its working folder too.
+std::vector<std::string> run_environment(const std::string& home);
+
 // The folder the solution works in, inside the sandbox.
 inline constexpr const char* SANDBOX_FOLDER = "/kav";
 

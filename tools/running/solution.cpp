@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "process_group.h"
+#include "program_lookup.h"
 #include "sandbox.h"
 #include "text_files.h"
 
@@ -29,21 +30,6 @@ std::vector<std::string> compiler(const char* variable, const char* fallback)
 
 constexpr int COMPILE_ERROR_LINES = 10;
 constexpr double COMPILE_WALL_SECONDS = 120;
-
-// The first executable file named name in a folder of the PATH, or "".
-std::string on_path(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-        std::error_code error;
-        if (fs::is_regular_file(candidate, error) && access(candidate.c_str(), X_OK) == 0) {
-            return fs::absolute(candidate, error).string();
-        }
-    }
-    return "";
-}
 
 bool under_usr(const std::string& path) { return path.rfind("/usr/", 0) == 0; }
 
