@@ -20,6 +20,7 @@ run_progress progress;
 std::int32_t prepare_instance(input_file& instance_file, const char* path)
 {
     progress = run_progress{};
+    progress.instance = &instance_file;
     const std::int32_t n = read_instance(instance_file, path);
     compute_min_steps(n);
     progress.n = n;

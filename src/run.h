@@ -12,9 +12,10 @@ inline constexpr file_verdicts ANSWER_VERDICTS = {&MISSING_OUTPUT, &BAD_OUTPUT_I
 // How far the run has got: what an explanation of its verdict starts from.
 // Set once per phase, never in a loop.
 struct run_progress {
-    std::int32_t n = -1;                 // N, once the instance is read
-    const input_file* answer = nullptr;  // the answer being judged, once it is opened
-    std::int32_t stop_count = -1;        // its S, once the count passed
+    std::int32_t n = -1;                   // N, once the instance is read
+    const input_file* instance = nullptr;  // the instance, once it is being opened
+    const input_file* answer = nullptr;    // the answer being judged, once it is being opened
+    std::int32_t stop_count = -1;          // its S, once the count passed
 };
 extern run_progress progress;
 

@@ -432,6 +432,45 @@ TEST(kav_judge, the_sandbox_is_the_bwrap_on_the_path)
         << missing.err;
 }
 
+// No descriptor is held for each test: any number of them runs under the
+// usual limit of 1024. And a judge that runs out of descriptors says so
+// (status 2): never a broken test, never a verdict against the solution.
+TEST(kav_judge, any_number_of_tests_runs_within_the_usual_descriptor_limit)
+{
+    const temp_folder set;
+    fs::create_directories(set.file("tests"));
+    for (int test = 0; test < 1500; ++test) {
+        set.write("tests/" + std::to_string(test) + ".in", "5 1\n2\n");
+        set.write("tests/" + std::to_string(test) + ".ans", "1\n3\n");
+    }
+    set.write("right.cpp",
+              std::string("#include <cstdio>\nint main() { ") + RIGHT_ANSWER_CPP + " }\n");
+    run_options options;
+    options.open_files = 1024;
+    options.time_limit_seconds = 300;
+    const program_result judged =
+        run_program(KAV_JUDGE, {"-j", "4", "tests", "right.cpp"}, set.path(), options);
+    EXPECT_EQ(judged.status, 0) << judged.err;
+    EXPECT_TRUE(holds(judged.out, "1500 tests: 1500 accepted")) << judged.out;
+    fs::remove_all(set.file("tests"));
+    fs::create_directories(set.file("tests"));
+    for (int test = 0; test < 40; ++test) {
+        set.write("tests/" + std::to_string(test) + ".in", "5 1\n2\n");
+        set.write("tests/" + std::to_string(test) + ".ans", "1\n3\n");
+    }
+    // Each limit runs out at another place: the compiler, a launcher, a
+    // run's files, the judging of an answer or of the tests' own answers.
+    for (const unsigned most : {16U, 20U, 24U, 28U, 32U, 40U, 48U}) {
+        SCOPED_TRACE("at most " + std::to_string(most) + " descriptors");
+        options.open_files = most;
+        const program_result starved =
+            run_program(KAV_JUDGE, {"-j", "2", "tests", "right.cpp"}, set.path(), options);
+        EXPECT_TRUE(starved.status == 0 || starved.status == 2) << starved.status << starved.err;
+        EXPECT_FALSE(holds(starved.err, "broken test")) << starved.err;
+        EXPECT_FALSE(holds(starved.out, "error")) << starved.out;
+    }
+}
+
 // A jury's answer that the checker does not accept is a broken test: named,
 // exit status 3, and nothing counted against the solution.
 TEST(kav_judge, a_broken_jury_answer_is_a_broken_test)

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +79,10 @@ bool prepare_child(const std::string& cwd, const run_options& options, const std
     }
     if (options.unprivileged && geteuid() == 0 &&
         (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) {
+        return false;
+    }
+    const struct rlimit open_files = {options.open_files, options.open_files};
+    if (options.open_files > 0 && setrlimit(RLIMIT_NOFILE, &open_files) != 0) {
         return false;
     }
     // As a shell starts it: a program that wants SIGPIPE ignored says so.

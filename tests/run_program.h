@@ -45,6 +45,8 @@ struct run_options {
     // Run as root, the program drops to the unprivileged user nobody, for
     // whom permission bits hold.
     bool unprivileged = false;
+    // When set, the most descriptors the program may have open (RLIMIT_NOFILE).
+    unsigned open_files = 0;
     // A program still running then is ended, so that a hang fails in seconds.
     unsigned time_limit_seconds = 30;
 };

@@ -326,6 +326,7 @@ std::string path_in(const std::string& path, const std::string& folder)
 struct broken_test {
     std::string name;
     std::string line;
+    int judge_error = 0;  // not broken: the judge could not judge it (an errno)
 };
 
 std::optional<broken_test> find_broken_test(const test_folder& tests,
@@ -334,6 +335,9 @@ std::optional<broken_test> find_broken_test(const test_folder& tests,
     for (std::size_t i = 0; i < tests.tests.size(); ++i) {
         const judge_test& test = tests.tests[i];
         const judgement judged = judge_in_process(copies[i].instance, copies[i].answer);
+        if (judged.judge_error != 0) {
+            return broken_test{test.name, "", judged.judge_error};
+        }
         const bool broken = judged.kind == verdict_kind::broken_test ||
                             (!test.answer.empty() && judged.kind != verdict_kind::accepted);
         if (broken) {
@@ -467,6 +471,13 @@ int main(int argc, char** argv)
     const auto end_if_broken = [&] {
         if (checking.joinable()) {
             checking.join();
+        }
+        if (broken && broken->judge_error != 0) {
+            std::fprintf(stderr, "kav-judge: cannot judge the answer of test %s: %s\n",
+                         escaped_for_terminal(broken->name).c_str(),
+                         std::strerror(broken->judge_error));
+            remove_work_folder();
+            std::exit(2);
         }
         if (broken) {
             std::fprintf(stderr, "kav-judge: broken test %s: %s",

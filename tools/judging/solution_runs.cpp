@@ -109,7 +109,6 @@ std::vector<test_copy> copy_tests(const test_folder& tests)
         copies.push_back({whole_file(test.instance),
                           test.answer.empty() ? "" : whole_file(test.answer),
                           judging_flags{test.reject_trailing_output}});
-        copies.back().memory = test_in_memory(copies.back().instance);
     }
     return copies;
 }
@@ -134,6 +133,7 @@ void run_all(judged_solution& judged, const std::vector<test_copy>& tests, const
     std::mutex queue_lock;
     std::condition_variable queued;
     std::deque<queued_run> to_judge;
+    const std::size_t most_waiting = 2 * static_cast<std::size_t>(jobs);
     unsigned workers_left = jobs;                  // under queue_lock
     std::vector<bool> judged_tests(total, false);  // under queue_lock
     // The answers are judged in a thread of their own while the next runs
@@ -148,6 +148,7 @@ void run_all(judged_solution& judged, const std::vector<test_copy>& tests, const
             }
             queued_run next_run = std::move(to_judge.front());
             to_judge.pop_front();
+            queued.notify_all();
             hold.unlock();
             const std::size_t i = next_run.test;
             const int answer =
@@ -180,15 +181,22 @@ void run_all(judged_solution& judged, const std::vector<test_copy>& tests, const
             // Tests are taken in order, so every test before the last one
             // taken has run too.
             for (std::size_t i; !(plan.lazy && failed) && (i = next++) < total;) {
+                // The test in memory for its runs only: no descriptor is
+                // held for a test that is not running, whatever their number.
+                const int in_memory = test_in_memory(tests[i].instance);
                 for (unsigned run = 0; run < plan.runs; ++run) {
                     finished_run finished =
                         run_solution(judged.program, tests[i].instance, plan.limits, plan.source,
-                                     work, false, tests[i].memory);
+                                     work, false, in_memory);
                     // What ran out of time would only do so again.
                     const bool last = run + 1 == plan.runs ||
                                       finished.result.cpu_seconds > plan.time_limit ||
                                       finished.result.verdict == test_verdict::time_limit;
                     std::unique_lock<std::mutex> hold(queue_lock);
+                    // A run waiting to be judged holds its answer and its
+                    // test open: the runs wait for the judging rather than
+                    // pile up descriptors.
+                    queued.wait(hold, [&] { return to_judge.size() < most_waiting; });
                     to_judge.push_back({i, std::move(finished), last});
                     queued.notify_all();
                     if (last) {
@@ -197,6 +205,9 @@ void run_all(judged_solution& judged, const std::vector<test_copy>& tests, const
                         queued.wait(hold, [&] { return !plan.lazy || judged_tests[i]; });
                         break;
                     }
+                }
+                if (in_memory >= 0) {
+                    close(in_memory);
                 }
             }
             const std::lock_guard<std::mutex> hold(queue_lock);

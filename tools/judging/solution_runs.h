@@ -17,7 +17,6 @@ struct test_copy {
     std::string instance;
     std::string answer;   // "" where the test has none
     judging_flags flags;  // as the package's output validator takes them for it
-    int memory = -1;      // the instance in memory, for every run; -1: each run copies it
 };
 
 std::vector<test_copy> copy_tests(const test_folder& tests);

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "run.h"
 #include "tables.h"
+#include "verdicts.h"
 
 namespace {
 
@@ -44,13 +46,16 @@ void clear_marks()
 struct memory_file {
     int fd = -1;
     std::string path;
+    int error = 0;  // why it could not be made whole, or 0
 
     explicit memory_file(const std::string& bytes)
         : fd(memfd_create("kav", MFD_CLOEXEC)), path("/proc/self/fd/" + std::to_string(fd))
     {
+        error = fd < 0 ? errno : 0;
         for (std::size_t at = 0; fd >= 0 && at < bytes.size();) {
             const ssize_t wrote = write(fd, bytes.data() + at, bytes.size() - at);
             if (wrote <= 0) {
+                error = wrote < 0 ? errno : ENOSPC;
                 break;
             }
             at += static_cast<std::size_t>(wrote);
@@ -66,12 +71,33 @@ struct memory_file {
     memory_file& operator=(const memory_file&) = delete;
 };
 
+// The errno of the judge's own failure behind a verdict that a file given
+// to it cannot be opened or read: this process had no descriptor or memory
+// left, which says nothing of the file. 0 for any other verdict or reason.
+int own_failure(const verdict& judged)
+{
+    const input_file* file = judged.text == &MISSING_INPUT    ? progress.instance
+                             : judged.text == &MISSING_OUTPUT ? progress.answer
+                                                              : nullptr;
+    const int error = file != nullptr ? file->source.system_error : 0;
+    return error == EMFILE || error == ENFILE || error == ENOMEM ? error : 0;
+}
+
+// A judgement that is none: the judge could not do its part.
+judgement not_judged(int error)
+{
+    judgement failed;
+    failed.judge_error = error;
+    return failed;
+}
+
 }  // namespace
 
 // This process's way out of a run: the verdict and its explanations, taken
 // while the answer file is still open, then back to judge_in_process.
 void end_run(const verdict& judged)
 {
+    last.judge_error = own_failure(judged);
     last.kind = judged.kind;
     last.text = judged.text;
     std::memcpy(last.line, judged.line, sizeof last.line);
@@ -102,6 +128,9 @@ judgement judge_in_process(const std::string& instance, const char* answer_path,
                            const judging_flags& flags)
 {
     const memory_file copy(instance);
+    if (copy.error != 0) {
+        return not_judged(copy.error);
+    }
     return judge_in_process(copy.path.c_str(), answer_path, nullptr, nullptr, flags);
 }
 
@@ -109,5 +138,8 @@ judgement judge_in_process(const std::string& instance, const std::string& answe
 {
     const memory_file instance_copy(instance);
     const memory_file answer_copy(answer);
+    if (instance_copy.error != 0 || answer_copy.error != 0) {
+        return not_judged(instance_copy.error != 0 ? instance_copy.error : answer_copy.error);
+    }
     return judge_in_process(instance_copy.path.c_str(), answer_copy.path.c_str());
 }

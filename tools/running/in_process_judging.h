@@ -15,6 +15,10 @@ struct judgement {
     char line[MAX_VERDICT_LINE] = "";    // kav-check's line, with its newline
     explanation brief{};                 // testlib's and CMS's short form; may be empty
     explanation full{};                  // the jury's explanation with its drawing
+    // The errno of the judge's own failure (no descriptor or no memory left
+    // to open or read a file it was given, or to make its copy): then no
+    // verdict at all, neither on the test nor on the answer. 0 otherwise.
+    int judge_error = 0;
 };
 
 // More to take from a run while its files are open and its tables hold

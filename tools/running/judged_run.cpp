@@ -295,6 +295,15 @@ test_result judge_run(const finished_run& run, const judging_flags& flags)
         result.detail = without_newline(judged.line);
         result.brief = judged.brief.text;
         result.explanation = judged.full.text;
+        // Not the solution's doing: this host could not judge it.
+        if (judged.judge_error != 0) {
+            result.verdict = test_verdict::run_time_error;
+            result.detail =
+                std::string("cannot judge its answer: ") + std::strerror(judged.judge_error);
+            result.brief.clear();
+            result.explanation.clear();
+            result.not_started = true;
+        }
     }
     result.answered = run.answer >= 0;
     if (run.keep_answer && result.answered) {

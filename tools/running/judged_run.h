@@ -42,8 +42,9 @@ struct test_result {
     // that ran out ("CPU" or "wall clock"); how the run ended ("SIGSEGV",
     // "exit status 1", "cannot start: ...").
     std::string detail;
-    // It could not start: the host lacks what runs it (an interpreter, the
-    // sandbox), which is the setter's to mend, not the solution's fault.
+    // It could not start, or its answer could not be judged: the host lacks
+    // what runs it (an interpreter, the sandbox, descriptors), which is the
+    // setter's to mend, not the solution's fault.
     bool not_started = false;
     std::string brief;        // the short explanation of a wrong answer
     std::string explanation;  // the whole one, with its drawing

@@ -152,8 +152,11 @@ void compile(solution& prepared, const std::vector<std::string>& sources, const 
     request.wall_seconds = COMPILE_WALL_SECONDS;
     const process_result compiled = run_process(request);
     std::error_code error;
+    // A compiler that cannot start (missing, or no descriptor left) says
+    // nothing of the source: the host's to mend.
     if (compiled.ending == process_ending::not_started) {
-        prepared.compile_error = "cannot start " + build[0] + ": " + compiled.start_error + "\n";
+        prepared.problem = "cannot start " + build[0] + ": " + compiled.start_error;
+        prepared.host_lacks = true;
     } else if (compiled.ending != process_ending::exited || compiled.exit_status != 0 ||
                !fs::is_regular_file(program, error)) {
         prepared.compile_error = first_lines(
