@@ -128,6 +128,13 @@ const package_part_case PACKAGE_PARTS[] = {
      "data/sample/01_worked_example\ndata/secret/01_small_n0_marks_none\n"
      "data/secret/56_largest_every_position_marked\n"
      "data/secret/57_largest_half_marked\ndata/secret/58_largest_none_marked\n"},
+    // A test given twice, or through .., runs once, where the package has it.
+    {"a_test_given_twice",
+     "kav/data",
+     {"sample", "sample/02_no_marks.in", "secret/../sample/02_no_marks.in",
+      "../../kav/data/sample/01_worked_example.in"},
+     PACKAGE_LIMITS + "4",
+     SAMPLE_NAMES},
     {"a_cms_input",
      ".",
      {"cms/input/input0.txt"},
@@ -401,6 +408,26 @@ TEST(kav_judge, without_cgroups_memory_is_bounded_by_the_address_space)
     EXPECT_TRUE(holds(judged.out, "; memory bounded by each process's address space, where a "
                                   "failed allocation is a run-time error\n"))
         << judged.out;
+}
+
+// Outside a package too a test given twice runs once: named again, through
+// .., or through a link; in the order first given.
+TEST(kav_judge, a_test_given_twice_runs_once)
+{
+    const small_set set;
+    fs::create_directories(set.folder.file("other"));
+    set.folder.write("other/3.in", "8 0\n");
+    fs::create_symlink("tests/1.in", set.folder.file("link.in"));
+    const std::string silent = set.folder.file("silent.sh");
+    set.folder.write("silent.sh", "#!/bin/sh\n");
+    fs::permissions(silent, fs::perms::owner_all);
+    const program_result judged =
+        run_program(KAV_JUDGE,
+                    {"--json", "-", "tests", "tests/2.in", "other/../tests/1.in", "link.in",
+                     "other/3.in", "./other/3.in", silent},
+                    set.folder.path());
+    EXPECT_EQ(judged.status, 1) << judged.err;
+    EXPECT_EQ(test_names(judged.out), "1\n2\nother/3\n");
 }
 
 // The sandbox is the first bwrap on the PATH, wherever it lies, and the

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "yaml_subset.h"
 
@@ -126,10 +128,13 @@ bool lies_in(const fs::path& path, const fs::path& given)
 }
 
 // The tests of the paths given, as they lie in the package or, without
-// one, as each path holds them; a path that holds none is a problem.
+// one, as each path holds them; a path that holds none is a problem. Each
+// instance's real path is found once, and the tests within a path given are
+// found in the sorted paths: n log n in the tests, whatever their number.
 void find_given(const std::vector<std::string>& paths, test_folder& found)
 {
     if (found.package.root.empty()) {
+        std::set<fs::path> had;
         for (const std::string& path : paths) {
             const std::vector<judge_test> tests = fs::is_directory(path)
                                                       ? tests_of_folder(path)
@@ -140,11 +145,7 @@ void find_given(const std::vector<std::string>& paths, test_folder& found)
             }
             // A test given twice (a file within a folder given) runs once.
             for (const judge_test& test : tests) {
-                const fs::path instance = fs::weakly_canonical(test.instance);
-                if (std::none_of(found.tests.begin(), found.tests.end(),
-                                 [&](const judge_test& had) {
-                                     return fs::weakly_canonical(had.instance) == instance;
-                                 })) {
+                if (had.insert(fs::weakly_canonical(test.instance)).second) {
                     found.tests.push_back(test);
                 }
             }
@@ -152,15 +153,23 @@ void find_given(const std::vector<std::string>& paths, test_folder& found)
         return;
     }
     const std::vector<judge_test> all = tests_of_folder(found.package.root);
+    // Sorted by path, part by part: the tests within a folder lie together,
+    // from the folder's own path on.
+    std::vector<std::pair<fs::path, std::size_t>> by_path;
+    by_path.reserve(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        by_path.emplace_back(fs::weakly_canonical(all[i].instance), i);
+    }
+    std::sort(by_path.begin(), by_path.end());
     std::vector<bool> taken(all.size(), false);
     for (const std::string& path : paths) {
         const fs::path given = fs::weakly_canonical(path);
         bool any = false;
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            if (lies_in(fs::weakly_canonical(all[i].instance), given)) {
-                any = true;
-                taken[i] = true;
-            }
+        for (auto at =
+                 std::lower_bound(by_path.begin(), by_path.end(), std::pair(given, std::size_t{0}));
+             at != by_path.end() && lies_in(at->first, given); ++at) {
+            any = true;
+            taken[at->second] = true;
         }
         if (!any) {
             found.problem = "no tests in " + path;
@@ -246,9 +255,16 @@ test_folder find_tests(const std::vector<std::string>& paths,
         find_given(paths, found);
         found.layout = root.empty() ? layout_of_files(paths, found.tests) : found.package.layout;
         keep_matching(patterns, found);
+        // What the validator is told holds for a whole folder of tests.
+        std::map<fs::path, bool> rejecting;
         for (judge_test& test : found.tests) {
+            const fs::path folder = fs::path(test.instance).parent_path();
+            const auto known = rejecting.find(folder);
             test.reject_trailing_output =
-                !root.empty() && rejects_trailing_output(found.package, test.instance);
+                known != rejecting.end()
+                    ? known->second
+                    : (rejecting[folder] =
+                           !root.empty() && rejects_trailing_output(found.package, test.instance));
         }
     } catch (const fs::filesystem_error& error) {
         found.unreadable = error.path1().string() + ": " + error.code().message();
