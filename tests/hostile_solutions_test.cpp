@@ -353,9 +353,13 @@ TEST(hostile_solutions, a_missing_interpreter_is_the_setters_error)
 {
     const small_set set;
     set.folder.write("crash.py", "raise SystemExit(3)\n");
-    fs::create_directories(set.folder.file("empty"));
+    // A PATH with bubblewrap on it, where the machine has it, and no python3.
+    fs::create_directories(set.folder.file("no_python"));
+    if (sandbox_missing().empty()) {
+        fs::create_symlink("/usr/bin/bwrap", set.folder.file("no_python/bwrap"));
+    }
     run_options options;
-    options.environment = {"PATH=" + set.folder.file("empty")};
+    options.environment = {"PATH=" + set.folder.file("no_python")};
     const program_result judged =
         run_program(KAV_JUDGE, {"tests", "crash.py"}, set.folder.path(), options);
     EXPECT_EQ(judged.status, 2) << judged.out;
