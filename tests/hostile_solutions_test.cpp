@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +36,11 @@ std::string with_tests_folder(std::string source, const std::string& tests)
     return source;
 }
 
+// Who runs kav-judge: whoever runs the suite, root alone (the cgroups'
+// side), or an ordinary user (made by dropping to nobody, as root; the
+// suite's own user, as a user).
+enum class runner { any, root, user };
+
 struct hostile_case {
     const char* name;
     const char* file;
@@ -44,7 +50,18 @@ struct hostile_case {
     const char* shown;                      // in kav-judge's report
     bool sandbox_only = false;              // what only the sandbox prevents
     const char* shown_sandboxed = nullptr;  // where the sandbox makes it otherwise
+    runner by = runner::any;
+    // A third test of this many MiB: test 2's, with blank lines after it.
+    int large_test_mib = 0;
+    // This many MiB after the source, which the solution reads itself: in
+    // no page cache when the run starts.
+    int tail_mib = 0;
+    double most_cpu_seconds = 0;  // the slowest test's CPU time shown at most; 0: any
+    const char* shown_like = "";  // a pattern the report holds too
 };
+
+// The verbose table's row of test 3, accepted at a peak under 10 MiB.
+constexpr const char* SMALL_PEAK_ON_3 = "\n  3 +accepted +[0-9.]+ +[0-9.]+ +[0-9]{1,4}\n";
 
 // clang-format off
 const hostile_case HOSTILE[] = {
@@ -123,6 +140,65 @@ const hostile_case HOSTILE[] = {
      "struct stat home {}, here {}; if (strcmp(getenv(\"PATH\"), \"/usr/local/bin:/usr/bin:/bin\") != 0 || stat(getenv(\"HOME\"), &home) != 0 || "
      "stat(\".\", &here) != 0 || home.st_ino != here.st_ino) return 4; @RIGHT@ }\n",
      {}, 0, "accepted, as expected"},
+    // Children reaped by the kernel: counted in the cgroup, or, where none
+    // counts them, none may start (exit status 3 says one did not).
+    {"burns_cpu_in_children_it_never_waits_for", "reaped.cpp",
+     "#include <csignal>\n#include <cstdio>\n#include <unistd.h>\n"
+     "int main() { std::signal(SIGCHLD, SIG_IGN); for (int i = 0; i < 8; ++i) { const pid_t child = fork(); if (child < 0) return 3; "
+     "if (child == 0) { for (volatile long k = 0; k < 400000000L; ++k) {} return 0; } } sleep(3); @RIGHT@ }\n",
+     {"--time-limit", "0.5", "-j", "1"}, 1, "time limit (CPU)", false, nullptr, runner::root},
+    {"burns_cpu_in_children_it_never_waits_for_as_a_user", "reaped.cpp",
+     "#include <csignal>\n#include <cstdio>\n#include <unistd.h>\n"
+     "int main() { std::signal(SIGCHLD, SIG_IGN); for (int i = 0; i < 8; ++i) { const pid_t child = fork(); if (child < 0) return 3; "
+     "if (child == 0) { for (volatile long k = 0; k < 400000000L; ++k) {} return 0; } } sleep(3); @RIGHT@ }\n",
+     {"--time-limit", "0.5", "-j", "1"}, 1, "run-time error (exit status 3)", false, nullptr, runner::user},
+    // Memory no address space holds: memory files filled by write().
+    {"holds_memory_in_memory_files", "memfd.cpp",
+     "#include <cstdio>\n#include <cstring>\n#include <sys/mman.h>\n#include <unistd.h>\n"
+     "int main() { static char block[1 << 20]; std::memset(block, 1, sizeof block); for (int i = 0; i < 32; ++i) { const int fd = memfd_create(\"held\", 0); "
+     "if (fd < 0) return 3; for (int m = 0; m < 32; ++m) if (write(fd, block, sizeof block) != (long)sizeof block) return 4; } @RIGHT@ }\n",
+     {"--memory-limit", "256", "--time-limit", "10"}, 1, "memory limit", false, nullptr, runner::root},
+    {"holds_memory_in_memory_files_as_a_user", "memfd.cpp",
+     "#include <cstdio>\n#include <cstring>\n#include <sys/mman.h>\n#include <unistd.h>\n"
+     "int main() { static char block[1 << 20]; std::memset(block, 1, sizeof block); for (int i = 0; i < 32; ++i) { const int fd = memfd_create(\"held\", 0); "
+     "if (fd < 0) return 3; for (int m = 0; m < 32; ++m) if (write(fd, block, sizeof block) != (long)sizeof block) return 4; } @RIGHT@ }\n",
+     {"--memory-limit", "256", "--time-limit", "10"}, 1, "run-time error (exit status 3)", false, nullptr, runner::user},
+    // 1500 processes that wait: some fork fails (exit status 3).
+    {"forks_a_crowd_that_waits", "crowd.cpp",
+     "#include <cstdio>\n#include <unistd.h>\n"
+     "int main() { for (int i = 0; i < 1500; ++i) { const pid_t child = fork(); if (child < 0) return 3; if (child == 0) { pause(); return 0; } } @RIGHT@ }\n",
+     {"--time-limit", "5"}, 1, "run-time error (exit status 3)"},
+    {"forks_a_crowd_that_waits_as_a_user", "crowd.cpp",
+     "#include <cstdio>\n#include <unistd.h>\n"
+     "int main() { for (int i = 0; i < 1500; ++i) { const pid_t child = fork(); if (child < 0) return 3; if (child == 0) { pause(); return 0; } } @RIGHT@ }\n",
+     {"--time-limit", "5"}, 1, "run-time error (exit status 3)", false, nullptr, runner::user},
+    // The test is the run's to read, and counts toward nothing it is held
+    // to: neither what it writes nor its memory (its peak stays small).
+    {"gets_a_large_test", "large.cpp", "#include <cstdio>\nint main() { @RIGHT@ }\n",
+     {"--time-limit", "5", "-v"}, 0, "accepted, as expected", false, nullptr, runner::any, 64, 0, 0, SMALL_PEAK_ON_3},
+    {"gets_a_large_test_under_a_small_memory_limit", "large.cpp", "#include <cstdio>\nint main() { @RIGHT@ }\n",
+     {"--time-limit", "5", "--memory-limit", "32", "-v"}, 0, "accepted, as expected", false, nullptr, runner::any, 31, 0, 0, SMALL_PEAK_ON_3},
+    {"gets_a_large_test_under_a_small_memory_limit_as_a_user", "large.cpp", "#include <cstdio>\nint main() { @RIGHT@ }\n",
+     {"--time-limit", "5", "--memory-limit", "32", "-v"}, 0, "accepted, as expected", false, nullptr, runner::user, 31, 0, 0, SMALL_PEAK_ON_3},
+    {"gets_a_huge_test", "huge.cpp", "#include <cstdio>\nint main() { @RIGHT@ }\n",
+     {"--time-limit", "5", "-v"}, 0, "accepted, as expected", false, nullptr, runner::any, 100, 0, 0, SMALL_PEAK_ON_3},
+    // The hard limit (1.5 times the limit) is the run's CPU time as a whole.
+    {"spins_in_eight_processes", "spins.cpp",
+     "#include <unistd.h>\nint main() { for (int i = 0; i < 7; ++i) if (fork() == 0) break; for (volatile long k = 0;; ++k) {} }\n",
+     {"--time-limit", "1"}, 1, "time limit (CPU)", false, nullptr, runner::root, 0, 0, 2.0},
+    {"spins_in_four_threads_as_a_user", "threads.cpp",
+     "#include <thread>\n#include <vector>\nint main() { std::vector<std::thread> spinning; for (int i = 0; i < 3; ++i) spinning.emplace_back([] { for (volatile long k = 0;; ++k) {} }); "
+     "for (volatile long k = 0;; ++k) {} }\n",
+     {"--time-limit", "1"}, 1, "time limit (CPU)", false, nullptr, runner::user, 0, 0, 1.8},
+    {"spins_alone", "spin.cpp", "int main() { for (volatile long k = 0;; ++k) {} }\n",
+     {"--time-limit", "1"}, 1, "time limit (CPU)", false, nullptr, runner::any, 0, 0, 1.8},
+    // Test 1 reads 100 MiB that no page cache holds; test 2 touches 200
+    // MiB: its peak is its own, not less by what the page cache gave back.
+    {"reads_a_large_file_before_a_run_that_holds_much", "reads.sh",
+     "#!/bin/sh\nread n m\nif [ \"$n\" = 5 ]; then cat \"$0\" > /dev/null; echo 1 4; exit 0; fi\n"
+     "exec /usr/bin/python3 -c 'held = bytearray(b\"\\1\") * (200 << 20); print(\"2 4 8\")'\n",
+     {"-j", "1", "-v", "--memory-limit", "256", "--time-limit", "5"}, 0, "accepted, as expected", false, nullptr,
+     runner::root, 0, 100, 0, "\n  2 +accepted +[0-9.]+ +[0-9.]+ +2[0-9]{5}\n"},
 };
 // clang-format on
 
@@ -143,10 +219,50 @@ struct hostile_run {
     bool sandboxed;
 };
 
+void PrintTo(const hostile_run& run, std::ostream* os) { *os << run.solution.name; }
+
 std::string run_name(const testing::TestParamInfo<hostile_run>& info)
 {
     return std::string(info.param.solution.name) +
            (info.param.sandboxed ? "_sandboxed" : "_unsandboxed");
+}
+
+// Everything in the folders open to every user, so that nobody, whom kav-judge
+// runs as, may read the tests and write its work.
+void open_to_all(const std::vector<std::string>& folders)
+{
+    for (const std::string& folder : folders) {
+        fs::permissions(folder, fs::perms::all, fs::perm_options::add);
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
+        }
+    }
+}
+
+// A file of the case's bytes and then size_mib MiB more, written and then
+// dropped from the page cache (its own pages only): a run that reads it
+// brings it in anew.
+void write_uncached(const std::string& path, const std::string& bytes, int size_mib)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    const std::string block(1 << 20, '#');
+    for (int i = 0; i < size_mib; ++i) {
+        ASSERT_EQ(write(fd, block.data(), block.size()), static_cast<ssize_t>(block.size()));
+    }
+    ASSERT_EQ(fdatasync(fd), 0);
+    ASSERT_EQ(posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
+    close(fd);
+}
+
+// The CPU time of the slowest test, from "  slowest: 2, 1.55 s of 1 s CPU".
+double slowest_cpu(const std::string& report)
+{
+    std::smatch found;
+    return std::regex_search(report, found, std::regex("\n  slowest: [^,]+, ([0-9.]+) s of"))
+               ? std::stod(found[1])
+               : -1;
 }
 
 std::vector<hostile_run> hostile_runs()
@@ -169,11 +285,29 @@ TEST_P(hostile_solution, is_judged_and_leaves_nothing)
     if (run.sandboxed && !sandbox_missing().empty()) {
         GTEST_SKIP() << sandbox_missing();
     }
+    if (run.solution.by == runner::root && geteuid() != 0) {
+        GTEST_SKIP() << "needs root: what the cgroups do";
+    }
     const small_set set;
     const temp_folder temporary;
     const std::string tests = set.folder.file("tests");
-    set.folder.write(run.solution.file, filled(run.solution.source, tests));
+    if (run.solution.tail_mib > 0) {
+        write_uncached(set.folder.file(run.solution.file),
+                       filled(run.solution.source, tests) + "exit 0\n", run.solution.tail_mib);
+    } else {
+        set.folder.write(run.solution.file, filled(run.solution.source, tests));
+    }
     fs::permissions(set.folder.file(run.solution.file), fs::perms::owner_all);
+    if (run.solution.large_test_mib > 0) {
+        std::string large = read_file(tests + "/2.in");
+        large.resize(static_cast<std::size_t>(run.solution.large_test_mib) << 20, ' ');
+        for (std::size_t at = 79; at < large.size(); at += 80) {
+            large[at] = '\n';
+        }
+        large.back() = '\n';
+        set.folder.write("tests/3.in", large);
+        set.folder.write("tests/3.ans", read_file(tests + "/2.ans"));
+    }
     const std::vector<std::string> before = {
         read_file(tests + "/1.in"), read_file(tests + "/1.ans"), read_file(tests + "/2.in"),
         read_file(tests + "/2.ans")};
@@ -182,6 +316,11 @@ TEST_P(hostile_solution, is_judged_and_leaves_nothing)
     args.insert(args.end(), {"tests", run.solution.file});
     run_options options;
     options.environment = {"TMPDIR=" + temporary.path(), "KAV_SECRET=the user's own"};
+    options.time_limit_seconds = 60;
+    if (run.solution.by == runner::user) {
+        options.unprivileged = true;
+        open_to_all({set.folder.path(), temporary.path()});
+    }
     const program_result judged = run_program(KAV_JUDGE, args, set.folder.path(), options);
     EXPECT_FALSE(judged.timed_out);
     EXPECT_EQ(judged.status, run.solution.status) << judged.out << judged.err;
@@ -189,6 +328,17 @@ TEST_P(hostile_solution, is_judged_and_leaves_nothing)
                             ? run.solution.shown_sandboxed
                             : run.solution.shown;
     EXPECT_TRUE(holds(judged.out, shown)) << judged.out;
+    EXPECT_TRUE(std::regex_search(judged.out, std::regex(run.solution.shown_like))) << judged.out;
+    if (run.solution.most_cpu_seconds > 0) {
+        const double cpu = slowest_cpu(judged.out);
+        EXPECT_GT(cpu, 0) << judged.out;
+        EXPECT_LE(cpu, run.solution.most_cpu_seconds) << judged.out;
+    }
+    // A user's runs without a cgroup that counts them: one process each,
+    // and the report says so.
+    if (holds(judged.out, "measured by the launcher")) {
+        EXPECT_TRUE(holds(judged.out, "held to one process and its threads")) << judged.out;
+    }
     EXPECT_EQ(judged.err, "");
     EXPECT_EQ(left_in(temporary.path()), std::vector<std::string>{});
     EXPECT_EQ(processes_naming(temporary.path()), std::vector<int>{});
@@ -210,8 +360,9 @@ struct stressed_case {
     const char* file;
     const char* source;
     std::vector<std::string> options;
-    const char* shown;  // in kav-stress's report
-    const char* saved;  // the saved test
+    const char* shown;            // in kav-stress's report
+    const char* saved;            // the saved test
+    double most_cpu_seconds = 0;  // the CPU time its report shows at most; 0: any
 };
 
 // clang-format off
@@ -223,6 +374,13 @@ const stressed_case STRESSED[] = {
     {"leaves_a_session_running", "session.cpp",
      "#include <cstdio>\n#include <unistd.h>\nint main() { if (fork() == 0) { setsid(); for (;;) pause(); } std::puts(\"0\"); }\n",
      {}, "kav-check: ERROR: Wrong min 0. Have to be 1!\n", "4 0\n"},
+    {"spins_in_eight_processes", "spins.cpp",
+     "#include <unistd.h>\nint main() { for (int i = 0; i < 7; ++i) if (fork() == 0) break; for (volatile long k = 0;; ++k) {} }\n",
+     {"--time-limit", "0.5"}, "The run: time limit (CPU)\n", "0 0\n", 0.8},
+    {"forks_a_crowd_that_waits", "crowd.cpp",
+     "#include <cstdio>\n#include <unistd.h>\n"
+     "int main() { for (int i = 0; i < 1500; ++i) { const pid_t child = fork(); if (child < 0) return 3; if (child == 0) { pause(); return 0; } } std::puts(\"1\"); }\n",
+     {}, "The run: run-time error (exit status 3)\n", "0 0\n"},
 };
 // clang-format on
 
@@ -248,6 +406,13 @@ TEST(hostile_solutions, kav_stress_keeps_to_the_real_test_and_leaves_nothing)
             const program_result stressed = run_program(KAV_STRESS, args, folder.path(), options);
             EXPECT_EQ(stressed.status, 1) << stressed.out << stressed.err;
             EXPECT_TRUE(holds(stressed.out, c.shown)) << stressed.out;
+            std::smatch took;
+            if (c.most_cpu_seconds > 0) {
+                ASSERT_TRUE(
+                    std::regex_search(stressed.out, took, std::regex("\nIt took ([0-9.]+) s of")))
+                    << stressed.out;
+                EXPECT_LE(std::stod(took[1]), c.most_cpu_seconds) << stressed.out;
+            }
             EXPECT_FALSE(holds(stressed.out, "root:")) << stressed.out;
             EXPECT_EQ(read_file(folder.file("kav-stress-failure/kav.inp")), c.saved);
             EXPECT_EQ(left_in(temporary.path()), std::vector<std::string>{});

@@ -406,7 +406,10 @@ TEST(kav_judge, without_cgroups_memory_is_bounded_by_the_address_space)
     EXPECT_TRUE(holds(judged.out, "first failing test: 1: run-time error (SIGABRT)\n"))
         << judged.out;
     EXPECT_TRUE(holds(judged.out, "; memory bounded by each process's address space, where a "
-                                  "failed allocation is a run-time error\n"))
+                                  "failed allocation is a run-time error, with no memory file "
+                                  "nor System V shared memory; files bounded by the output "
+                                  "limit, not counted as memory; not bounded: what its pipes "
+                                  "and sockets hold"))
         << judged.out;
 }
 

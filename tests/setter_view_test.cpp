@@ -470,6 +470,44 @@ TEST_P(time_limit_derivation, binds_the_slowest_accepted_and_the_fastest_too_slo
 INSTANTIATE_TEST_SUITE_P(derivations, time_limit_derivation, testing::ValuesIn(DERIVATIONS),
                          case_name<derivation_case>);
 
+// A run that the wall clock stops is a time limit whether the limit is given
+// or derived (the derived limit's wall clock holds the runs made without
+// it), and the margins say what was measured of it: its wall clock and its
+// CPU time, not a CPU time it never used.
+TEST(time_limit_derivation, holds_the_runs_to_the_wall_clock_and_says_what_stopped_them)
+{
+    const std::string sleeps =
+        "#include <stdio.h>\n#include <unistd.h>\nint main(void) { int n, m; "
+        "if (scanf(\"%d %d\", &n, &m) != 2) return 2; if (n == 8) sleep(@S@); "
+        "puts(n == 5 ? \"1 4\" : \"2 4 8\"); return 0; }\n";
+    const auto sleeping = [&](const char* seconds) {
+        std::string source = sleeps;
+        source.replace(source.find("@S@"), 3, seconds);
+        return source;
+    };
+    {
+        const timed_package package(WITHIN);
+        package.submit("accepted/fast.c", 0.3);
+        package.folder.write("pkg/submissions/accepted/sleeps.c", sleeping("4"));
+        const program_result derived = run_program(
+            KAV_JUDGE, {"--derive-time-limit", "--runs", "1", "pkg"}, package.folder.path());
+        EXPECT_EQ(derived.status, 1) << derived.out << derived.err;
+        EXPECT_TRUE(holds(derived.out, "\ntime limit: 1 s\n")) << derived.out;
+        EXPECT_TRUE(holds(derived.out, "accepted/sleeps.c: time limit, ")) << derived.out;
+    }
+    const timed_package package("  time_limit: 1\n");
+    package.submit("accepted/fast.c", 0.1);
+    fs::create_directories(package.folder.file("pkg/submissions/time_limit_exceeded"));
+    package.folder.write("pkg/submissions/time_limit_exceeded/sleeps.c", sleeping("100"));
+    const program_result judged = run_program(KAV_JUDGE, {"pkg"}, package.folder.path());
+    EXPECT_EQ(judged.status, 0) << judged.out << judged.err;
+    EXPECT_TRUE(holds(times_masked(judged.out),
+                      "\n  fastest time limit exceeded: time_limit_exceeded/sleeps.c on "
+                      "data/secret/2, stopped by the wall clock at #.## s, after #.## s of CPU "
+                      "(1.5 asked)\n"))
+        << judged.out;
+}
+
 // A JUnit failure, and a test that --failing shows, is a submission not as
 // expected, at the tests that show it: a verdict its rules do not permit,
 // or, for a verdict that never came, every test. A package as expected has

@@ -197,10 +197,13 @@ std::string set_up_words(const std::string& answers)
            (memory_bounded_as_a_whole()
                 ? ""
                 : "; memory bounded by each process's address space, where a failed "
-                  "allocation is a run-time error");
+                  "allocation is a run-time error, with no memory file nor System V shared "
+                  "memory; files bounded by the output limit, not counted as memory") +
+           (unbounded_described().empty() ? "" : "; not bounded: " + unbounded_described());
 }
 
 void print_set_up(std::FILE* out, const std::string& answers)
 {
-    std::fprintf(out, "%s\n", set_up_words(answers).c_str());
+    std::fprintf(out, "%s
+", set_up_words(answers).c_str());
 }

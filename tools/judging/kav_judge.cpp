@@ -366,6 +366,19 @@ void end_if_host_lacks(const judged_solution& judged)
     }
 }
 
+// The wall clock of a run stopped at the hard limit, in hard limits: the
+// wall factor over time_limit_to_tle, at least 2.
+double hard_wall_factor(const run_limits& limits, const problem_package& package)
+{
+    return std::max(limits.wall_factor / package.time_limit_to_tle, 2.0);
+}
+
+// The wall clock of a run judged at time_limit.
+double wall_clock_at(double time_limit, const run_limits& limits, const problem_package& package)
+{
+    return time_limit * package.time_limit_to_tle * hard_wall_factor(limits, package);
+}
+
 // How each run is limited: deriving, by a generous CPU time and wall clock;
 // else stopped at time_limit_to_tle times the time limit, and judged at the
 // time limit, with the wall clock at three times the limit.
@@ -386,7 +399,7 @@ run_plan plan_runs(const options& chosen, const run_limits& limits, const proble
     } else {
         plan.time_limit = limits.cpu_seconds;
         plan.limits.cpu_seconds = limits.cpu_seconds * package.time_limit_to_tle;
-        plan.limits.wall_factor = std::max(limits.wall_factor / package.time_limit_to_tle, 2.0);
+        plan.limits.wall_factor = hard_wall_factor(limits, package);
         plan.runs = chosen.runs > 0 ? chosen.runs : 1;
     }
     return plan;
@@ -504,7 +517,8 @@ int main(int argc, char** argv)
         }
         if (!judged.program.command.empty()) {
             run_all(judged, copies, plan, work);
-            judge_at_time_limit(judged, plan.time_limit);
+            judge_at_time_limit(judged, plan.time_limit,
+                                wall_clock_at(plan.time_limit, limits, package));
         }
         end_if_broken();
         end_if_host_lacks(judged);
@@ -523,7 +537,8 @@ int main(int argc, char** argv)
         if (facts.derivation.found) {
             facts.time_limit = facts.derivation.seconds;
             for (judged_solution& judged : solutions) {
-                judge_at_time_limit(judged, facts.time_limit);
+                judge_at_time_limit(judged, facts.time_limit,
+                                    wall_clock_at(facts.time_limit, limits, package));
             }
         }
     }

@@ -234,13 +234,15 @@ void run_all(judged_solution& judged, const std::vector<test_copy>& tests, const
     judged.pictures.resize(ran);
 }
 
-void judge_at_time_limit(judged_solution& judged, double time_limit)
+void judge_at_time_limit(judged_solution& judged, double time_limit, double wall_seconds)
 {
     for (std::size_t i = 0; i < judged.results.size(); ++i) {
         test_result& result = judged.results[i];
-        if (result.cpu_seconds > time_limit && result.verdict != test_verdict::time_limit) {
+        const bool cpu = result.cpu_seconds > time_limit;
+        if ((cpu || result.wall_seconds > wall_seconds) &&
+            result.verdict != test_verdict::time_limit) {
             result.verdict = test_verdict::time_limit;
-            result.detail = "CPU";
+            result.detail = cpu ? "CPU" : "wall clock";
             result.brief.clear();
             result.explanation.clear();
             judged.pictures[i].clear();

@@ -40,6 +40,7 @@ struct run_plan {
 void run_all(judged_solution& judged, const std::vector<test_copy>& tests, const run_plan& plan,
              const std::string& work);
 
-// Every run above time_limit becomes a time limit, as a judge that stops it
-// there gives.
-void judge_at_time_limit(judged_solution& judged, double time_limit);
+// Every run above time_limit in CPU time, or above wall_seconds of wall
+// clock, becomes a time limit, as a judge that stops it there gives: a
+// limit found after the runs holds them to its wall clock too.
+void judge_at_time_limit(judged_solution& judged, double time_limit, double wall_seconds);

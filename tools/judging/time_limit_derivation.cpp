@@ -37,10 +37,24 @@ bounding_run slowest_test(const judged_solution& judged, int index, double hard_
         const double seconds =
             stopped ? std::max(result.cpu_seconds, hard_limit) : result.cpu_seconds;
         if (slowest.test < 0 || seconds > slowest.seconds) {
-            slowest = {index, static_cast<int>(i), seconds, stopped};
+            slowest = {index,
+                       static_cast<int>(i),
+                       seconds,
+                       stopped,
+                       result.detail == "wall clock",
+                       result.wall_seconds,
+                       result.cpu_seconds};
         }
     }
     return slowest;
+}
+
+// A run the wall clock stopped, as it was measured: "stopped by the wall
+// clock at 3.00 s, after 0.13 s of CPU".
+std::string stopped_words(const bounding_run& run)
+{
+    return "stopped by the wall clock at " + seconds_text(run.wall_seconds) + ", after " +
+           seconds_text(run.cpu_seconds) + " of CPU";
 }
 
 // "accepted/kav.cpp on data/secret/57, 0.03 s (median of 3 runs, spread 0.01 s)".
@@ -48,8 +62,10 @@ std::string run_words(const bounding_run& run, const std::vector<judged_solution
                       const test_folder& tests, unsigned runs)
 {
     const judged_solution& judged = solutions[run.solution];
-    std::string words = judged.shown_name + " on " + tests.tests[run.test].name + ", " +
-                        (run.at_least ? "at least " : "") + seconds_text(run.seconds);
+    std::string words =
+        judged.shown_name + " on " + tests.tests[run.test].name + ", " +
+        (run.wall_clock ? stopped_words(run)
+                        : (run.at_least ? "at least " : "") + seconds_text(run.seconds));
     if (runs > 1 && !run.at_least) {
         words += " (median of " + std::to_string(runs) + " runs, spread " +
                  seconds_text(judged.spreads[run.test]) + ")";
@@ -78,6 +94,7 @@ std::string bound_json(const char* key, const bounding_run& run,
            ", \"test\": " + json_string(tests.tests[run.test].name) +
            ", \"seconds\": " + json_number(run.seconds) +
            ", \"at_least\": " + (run.at_least ? "true" : "false") +
+           ", \"wall_clock\": " + (run.wall_clock ? "true" : "false") +
            ", \"spread_seconds\": " + json_number(solutions[run.solution].spreads[run.test]) +
            "}, ";
 }
@@ -139,21 +156,23 @@ std::vector<std::string> time_limit_lines(const time_facts& facts,
     if (bounds.accepted.solution >= 0) {
         lines.push_back(
             "  slowest accepted: " + run_words(bounds.accepted, solutions, tests, facts.runs) +
-            (judged_at > 0 ? ": the limit is " + ratio_text(judged_at, bounds.accepted.seconds) +
-                                 " times that"
-                           : "") +
+            (judged_at > 0 && !bounds.accepted.wall_clock
+                 ? ": the limit is " + ratio_text(judged_at, bounds.accepted.seconds) +
+                       " times that"
+                 : "") +
             " (" + factor_text(package.ac_to_time_limit) + " asked)");
     } else {
         lines.push_back("  slowest accepted: none, no submission bounds the limit from below");
     }
     if (bounds.too_slow.solution >= 0) {
-        lines.push_back(
-            "  fastest time limit exceeded: " +
-            run_words(bounds.too_slow, solutions, tests, facts.runs) +
-            (judged_at > 0 ? ": " + std::string(bounds.too_slow.at_least ? "at least " : "") +
-                                 ratio_text(bounds.too_slow.seconds, judged_at) + " times the limit"
-                           : "") +
-            " (" + factor_text(package.time_limit_to_tle) + " asked)");
+        lines.push_back("  fastest time limit exceeded: " +
+                        run_words(bounds.too_slow, solutions, tests, facts.runs) +
+                        (judged_at > 0 && !bounds.too_slow.wall_clock
+                             ? ": " + std::string(bounds.too_slow.at_least ? "at least " : "") +
+                                   ratio_text(bounds.too_slow.seconds, judged_at) +
+                                   " times the limit"
+                             : "") +
+                        " (" + factor_text(package.time_limit_to_tle) + " asked)");
     } else {
         lines.push_back("  fastest time limit exceeded: none, nothing bounds the limit from above");
     }

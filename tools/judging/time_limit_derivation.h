@@ -19,7 +19,10 @@ struct bounding_run {
     int solution = -1;  // -1: no submission bounds the limit so
     int test = -1;
     double seconds = 0;
-    bool at_least = false;  // stopped at the hard limit: it would have run longer
+    bool at_least = false;    // stopped at the hard limit: it would have run longer
+    bool wall_clock = false;  // stopped by the wall clock, at wall_seconds, after cpu_seconds
+    double wall_seconds = 0;
+    double cpu_seconds = 0;
 };
 
 struct time_bounds {

@@ -119,7 +119,7 @@ bool run_failure(const process_result& run, const run_limits& limits, bool wrote
         result.detail = run.out_of_memory ? "killed by the memory limit" : "at the memory limit";
         return true;
     }
-    const bool cpu_ran_out = run.cpu_seconds > limits.cpu_seconds ||
+    const bool cpu_ran_out = run.cpu_limit || run.cpu_seconds > limits.cpu_seconds ||
                              (run.ending == process_ending::signalled && run.signal == SIGXCPU);
     if (cpu_ran_out) {
         result.verdict = test_verdict::time_limit;

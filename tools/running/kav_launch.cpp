@@ -11,9 +11,10 @@
 //
 // It takes in every process that a solution leaves (a child subreaper):
 // once the solution has ended, it kills them, setsid or not, and waits for
-// each, so that their CPU time is the run's and none outlives it. It owns the
-// run's folder: it writes the test there, hands the runner the answer, counts
-// what the run wrote, and empties it, so that no run learns from another.
+// each, so that their CPU time is the run's and none outlives it. It watches
+// the run's CPU time as a whole and stops it at the limit. It owns the run's
+// folder: it names the test there, hands the runner the answer, counts what
+// the run wrote, and empties it, so that no run learns from another.
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -41,6 +42,8 @@
 
 #include "folder_removal.h"
 #include "launch_protocol.h"
+#include "process_filter.h"
+#include "run_cpu_watch.h"
 
 namespace {
 
@@ -93,7 +96,8 @@ volatile int exec_failure = 0;
 // In the child: the run's streams, folder, signals and limits. Returns only
 // when it cannot start. It calls nothing but the system: it runs in this
 // process's memory until it execs.
-void become(const launch_request& request, const int streams[3], char* const* argv)
+void become(const launch_request& request, const int streams[3], char* const* argv,
+            const process_filter& filter)
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     sigset_t none;
@@ -113,11 +117,15 @@ void become(const launch_request& request, const int streams[3], char* const* ar
         return;
     }
     if (request.cpu_seconds > 0) {
-        // Whole seconds: the run's CPU time is held to the exact limit after
-        // it ends; the hard limit kills one that ignores SIGXCPU.
-        const auto seconds = static_cast<rlim_t>(std::ceil(request.cpu_seconds));
+        // Whole seconds and each process's own: only a stop for a run that
+        // this launcher's watch would miss (it is stopped, say), beyond the
+        // limit at which the watch ends the whole run.
+        const auto seconds = static_cast<rlim_t>(std::ceil(request.cpu_seconds)) + 1;
         const rlimit limit{seconds, seconds + 1};
         setrlimit(RLIMIT_CPU, &limit);
+    }
+    if (request.process_limit > 0) {
+        set_limit(RLIMIT_NPROC, static_cast<rlim_t>(request.process_limit));
     }
     if (request.address_space_bytes > 0) {
         set_limit(RLIMIT_AS, static_cast<rlim_t>(request.address_space_bytes));
@@ -135,6 +143,9 @@ void become(const launch_request& request, const int streams[3], char* const* ar
         close(score);
     }
     close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    if (!load_process_filter(filter)) {
+        return;
+    }
     execvp(argv[0], argv);
 }
 
@@ -143,12 +154,12 @@ void become(const launch_request& request, const int streams[3], char* const* ar
 // them. A function of its own, so that nothing of the caller's lives in a
 // register the child could change.
 [[gnu::noinline]] pid_t start_child(const launch_request& request, const int streams[3],
-                                    char* const* argv)
+                                    char* const* argv, const process_filter& filter)
 {
     exec_failure = 0;
     const pid_t child = vfork();
     if (child == 0) {
-        become(request, streams, argv);
+        become(request, streams, argv, filter);
         exec_failure = errno != 0 ? errno : ENOEXEC;
         _exit(127);
     }
@@ -271,37 +282,11 @@ long long empty_run_folder()
     return remove_contents(run_folder);
 }
 
-// Writes the test into the folder as kav.inp and opens it to read: the
-// solution's standard input.
-int write_test(int test)
-{
-    const int copy = openat(run_folder, "kav.inp", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (copy < 0) {
-        return -1;
-    }
-    char block[65536];
-    bool written = true;
-    for (off_t at = 0;;) {
-        const ssize_t got = pread(test, block, sizeof block, at);
-        if (got <= 0) {
-            written = got == 0;
-            break;
-        }
-        if (write(copy, block, static_cast<std::size_t>(got)) != got) {
-            written = false;
-            break;
-        }
-        at += got;
-    }
-    close(copy);
-    return written ? openat(run_folder, "kav.inp", O_RDONLY | O_CLOEXEC) : -1;
-}
-
-long long size_of(int fd)
-{
-    struct stat info {};
-    return fstat(fd, &info) == 0 ? static_cast<long long>(info.st_size) : 0;
-}
+// The test as kav.inp in the folder: a name for the run's own standard
+// input, the test in memory that no run can change. Nothing of it is in the
+// folder, so that it counts toward neither what the run writes nor the
+// memory it holds, however large it is.
+bool name_test() { return symlinkat("/proc/self/fd/0", run_folder, "kav.inp") == 0; }
 
 // The answer the run left as kav.out: opened without following a link or
 // waiting on a FIFO, and only when it is a regular file; else -1.
@@ -333,24 +318,34 @@ bool filled_up()
     return false;
 }
 
-// Waits for the child until it ends or its wall clock runs out; false when
-// the runner is gone meanwhile.
-bool wait_with_wall_clock(pid_t child, double wall_seconds, launch_record& record)
+// Waits for the child until it ends, its wall clock runs out or the run's
+// CPU time reaches the limit; false when the runner is gone meanwhile.
+bool wait_within_limits(pid_t child, double wall_seconds, run_cpu_watch& cpu, launch_record& record)
 {
     const auto started = clock_type::now();
     const int watched = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     bool runner_here = true;
     for (;;) {
         int timeout = -1;
+        const double wall = std::chrono::duration<double>(clock_type::now() - started).count();
         if (wall_seconds > 0) {
-            const double left =
-                wall_seconds - std::chrono::duration<double>(clock_type::now() - started).count();
+            const double left = wall_seconds - wall;
             if (left <= 0) {
                 record.wall_clock = true;
                 kill(child, SIGKILL);
                 break;
             }
             timeout = static_cast<int>(std::ceil(left * 1000));
+        }
+        if (cpu.limit > 0) {
+            const double used = cpu_used(cpu);
+            if (used >= cpu.limit) {
+                record.cpu_limit = true;
+                kill(child, SIGKILL);
+                break;
+            }
+            const int look = next_cpu_look(cpu, used, wall);
+            timeout = timeout < 0 ? look : std::min(timeout, look);
         }
         // Without a pidfd, a short sleep between looks.
         if (watched < 0) {
@@ -378,8 +373,9 @@ bool wait_with_wall_clock(pid_t child, double wall_seconds, launch_record& recor
     return runner_here;
 }
 
-// One run: false when the runner is gone.
-bool serve(const launch_request& request, const int passed[3])
+// One run: false when the runner is gone. passed: the test, the two output
+// streams, and the CPU counter where the request names one.
+bool serve(const launch_request& request, const int passed[4])
 {
     const int test = passed[0];
     char words[LAUNCH_COMMAND_BYTES];
@@ -393,17 +389,14 @@ bool serve(const launch_request& request, const int passed[3])
     argv[count] = nullptr;
     launch_record record;
     empty_run_folder();
-    // The test as kav.inp in the folder, and on standard input; or on
+    // The test on standard input, and named kav.inp in the folder; or on
     // standard input alone, as the Kattis and CMS judges give it.
-    const int input = request.test_in_folder ? write_test(test) : test;
-    const long long test_bytes = request.test_in_folder ? size_of(test) : 0;
-    if (input != test) {
-        close(test);
-    }
-    const int streams[3] = {input, passed[1], passed[2]};
-    if (count == 0 || input < 0) {
+    const bool named = !request.test_in_folder || name_test();
+    const int streams[3] = {test, passed[1], passed[2]};
+    const process_filter filter = make_process_filter(request.one_process, request.no_memory_files);
+    if (count == 0 || !named) {
         record.event = launch_event::not_started;
-        record.error = count == 0 ? ENOEXEC : EIO;
+        record.error = count == 0 ? ENOEXEC : errno;
         for (const int fd : streams) {
             if (fd >= 0) {
                 close(fd);
@@ -416,7 +409,9 @@ bool serve(const launch_request& request, const int passed[3])
     // solution that kills this launcher at once is the run's doing, not a
     // launcher that failed.
     report(record);
-    const pid_t child = start_child(request, streams, argv);
+    run_cpu_watch cpu;
+    begin_cpu_watch(cpu, request.counter, passed[3], request.cpu_seconds);
+    const pid_t child = start_child(request, streams, argv, filter);
     const int error = child < 0 ? errno : exec_failure;
     for (const int fd : streams) {
         close(fd);
@@ -429,7 +424,8 @@ bool serve(const launch_request& request, const int passed[3])
         report(record);
         return true;
     }
-    const bool runner_here = wait_with_wall_clock(child, request.wall_seconds, record);
+    watch_solution(cpu, child);
+    const bool runner_here = wait_within_limits(child, request.wall_seconds, cpu, record);
     rusage usage{};
     while (wait4(child, &record.status, 0, &usage) < 0 && errno == EINTR) {
     }
@@ -442,7 +438,7 @@ bool serve(const launch_request& request, const int passed[3])
     record.filled_up = request.clean_private_files && filled_up();
     const int answer = open_answer();
     record.answer_passed = answer >= 0;
-    record.written_bytes = std::max(0LL, empty_run_folder() - test_bytes);
+    record.written_bytes = empty_run_folder();
     if (request.clean_private_files) {
         clean_private_files();
     }
@@ -481,7 +477,7 @@ int main(int argc, char** argv)
     for (;;) {
         launch_request request;
         iovec part{&request, sizeof request};
-        alignas(cmsghdr) char control[CMSG_SPACE(3 * sizeof(int))];
+        alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))];
         msghdr message{};
         message.msg_iov = &part;
         message.msg_iovlen = 1;
@@ -493,13 +489,18 @@ int main(int argc, char** argv)
         }
         const cmsghdr* passed =
             got == static_cast<ssize_t>(sizeof request) ? CMSG_FIRSTHDR(&message) : nullptr;
+        const int count = request.counter == cpu_counter::none ? 3 : 4;
         if (passed == nullptr || passed->cmsg_type != SCM_RIGHTS ||
-            passed->cmsg_len != CMSG_LEN(3 * sizeof(int))) {
+            passed->cmsg_len != CMSG_LEN(count * sizeof(int))) {
             break;
         }
-        int fds[3];
-        std::memcpy(fds, CMSG_DATA(passed), sizeof fds);
-        if (!serve(request, fds)) {
+        int fds[4] = {-1, -1, -1, -1};
+        std::memcpy(fds, CMSG_DATA(passed), count * sizeof(int));
+        const bool runner_here = serve(request, fds);
+        if (fds[3] >= 0) {
+            close(fds[3]);
+        }
+        if (!runner_here) {
             break;
         }
     }

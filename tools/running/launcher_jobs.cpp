@@ -215,23 +215,36 @@ heard receive(int socket, launch_record& record, int milliseconds, int& passed)
 bool ask(const launcher& held, const launch_request& request, const launched_run& run)
 {
     iovec part{const_cast<launch_request*>(&request), sizeof request};
-    alignas(cmsghdr) char control[CMSG_SPACE(3 * sizeof(int))] = {};
+    const int count = request.counter == cpu_counter::none ? 3 : 4;
+    alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))] = {};
     msghdr message{};
     message.msg_iov = &part;
     message.msg_iovlen = 1;
     message.msg_control = control;
-    message.msg_controllen = sizeof control;
+    message.msg_controllen = CMSG_SPACE(count * sizeof(int));
     cmsghdr* passed = CMSG_FIRSTHDR(&message);
     passed->cmsg_level = SOL_SOCKET;
     passed->cmsg_type = SCM_RIGHTS;
-    passed->cmsg_len = CMSG_LEN(3 * sizeof(int));
-    const int streams[3] = {run.test, run.out, run.err};
-    std::memcpy(CMSG_DATA(passed), streams, sizeof streams);
+    passed->cmsg_len = CMSG_LEN(count * sizeof(int));
+    const int streams[4] = {run.test, run.out, run.err, held.cgroup.cpu_file};
+    std::memcpy(CMSG_DATA(passed), streams, count * sizeof(int));
     ssize_t sent = 0;
     do {
         sent = sendmsg(held.socket, &message, MSG_NOSIGNAL);
     } while (sent < 0 && errno == EINTR);
     return sent == static_cast<ssize_t>(sizeof request);
+}
+
+// The bound on a run's processes that the launcher sets, where no cgroup
+// bounds them: in the sandbox, as a user, the count of the user's processes
+// is the sandbox's own (its user namespace's), the launcher and the run's;
+// elsewhere it counts every process of the user, or none (root).
+int run_process_limit(bool in_cgroup)
+{
+    if ((in_cgroup && cgroups_found().processes) || !sandboxed() || geteuid() == 0) {
+        return 0;
+    }
+    return RUN_PROCESS_LIMIT + 1;
 }
 
 // The request for a run: its folder as the launcher sees it, its command
@@ -240,10 +253,14 @@ launch_request request_for(const launcher& held, const launched_run& run)
 {
     launch_request request;
     request.cpu_seconds = run.cpu_seconds;
+    request.counter = held.in_cgroup ? cpu_counter_of(held.cgroup) : cpu_counter::none;
     request.wall_seconds = run.wall_seconds;
+    const bool memory_as_a_whole = held.in_cgroup && memory_bounded_as_a_whole();
     // Without a memory cgroup, each process's address space bears the limit.
-    request.address_space_bytes =
-        held.in_cgroup && memory_bounded_as_a_whole() ? 0 : held.setup.memory_bytes;
+    request.address_space_bytes = memory_as_a_whole ? 0 : held.setup.memory_bytes;
+    request.one_process = !held.in_cgroup;
+    request.no_memory_files = !memory_as_a_whole;
+    request.process_limit = run_process_limit(held.in_cgroup);
     request.file_bytes = run.output_bytes;
     request.clean_private_files = held.setup.sandboxed;
     request.test_in_folder = run.test_in_folder;
@@ -369,6 +386,7 @@ launched_result launcher_lease::run(const launched_run& run)
         outcome.written_bytes = record.written_bytes;
         outcome.filled_up = record.filled_up;
         result.wall_seconds = record.wall_seconds;
+        result.cpu_limit = record.cpu_limit;
         if (record.wall_clock) {
             result.ending = process_ending::wall_clock;
         } else if (WIFSIGNALED(record.status)) {

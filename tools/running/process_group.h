@@ -47,6 +47,7 @@ struct process_result {
     double wall_seconds = 0;
     long peak_kib = 0;           // the run's peak memory, or the program's largest resident set
     bool out_of_memory = false;  // the memory cgroup killed a process of the run
+    bool cpu_limit = false;      // its launcher stopped it as its CPU time reached the limit
     bool launcher_lost = false;  // kav-launch ended before it could say how the solution did
     std::string start_error;
 };

@@ -441,13 +441,41 @@ unsigned long long run_cpu_usec(const run_cgroup& run)
     return 0;
 }
 
+cpu_counter cpu_counter_of(const run_cgroup& run)
+{
+    if (run.cpu_file < 0) {
+        return cpu_counter::none;
+    }
+    return run.folders[UNIFIED].empty() ? cpu_counter::v1_usage : cpu_counter::unified_stat;
+}
+
 // The kill count's name: memory.events and memory.oom_control both say oom_kill.
 constexpr const char* KILLS = "oom_kill";
 
-memory_mark mark_memory(const run_cgroup& run)
+// What the cgroup may hold beyond its launcher at rest before the next run
+// begins, in pages an earlier run left (the page cache of the files it
+// read): more is reclaimed first, so that the run's peak is its own.
+constexpr long long LEFT_BYTES = 4LL << 20;
+
+void reclaim(const run_cgroup& run, long long usage_bytes)
+{
+    if (found.unified_memory) {
+        write_text(run.folders[UNIFIED] + "/memory.reclaim", std::to_string(usage_bytes));
+    } else if (!run.folders[V1_MEMORY].empty()) {
+        write_text(run.folders[V1_MEMORY] + "/memory.force_empty", "0");
+    }
+}
+
+memory_mark mark_memory(run_cgroup& run)
 {
     memory_mark mark;
     if (run.peak_file >= 0) {
+        const long long usage = number_again(run.usage_file);
+        if (run.resting_bytes < 0) {
+            run.resting_bytes = usage;
+        } else if (usage > run.resting_bytes + LEFT_BYTES) {
+            reclaim(run, usage);
+        }
         // Writing the peak starts its count again (memory.peak: Linux 6.12
         // and later, a write of anything; max_usage_in_bytes: a write of 0).
         (void)!pwrite(run.peak_file, found.unified_memory ? "reset" : "0",

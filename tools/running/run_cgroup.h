@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "launch_protocol.h"
+
 // What the cgroups can do here, found once.
 struct cgroup_abilities {
     bool cpu = false;        // the CPU time of the whole run
@@ -32,6 +34,7 @@ struct run_cgroup {
     std::string folders[4];  // one per hierarchy used; "" where none
     std::string joins[4];    // their cgroup.procs files
     unsigned long long cpu_start_usec = 0;
+    long long resting_bytes = -1;  // the memory its launcher holds alone, at the first mark
     // The files read at every run, kept open: a cgroup serves many.
     int cpu_file = -1;
     int usage_file = -1;
@@ -47,6 +50,8 @@ bool join_run_cgroup(const run_cgroup& run);
 // The CPU time so far, in microseconds: taken when the sandbox is up, so
 // that its set-up is not the solution's.
 unsigned long long run_cpu_usec(const run_cgroup& run);
+// How its file cpu_file counts the CPU time, for the launcher's watch.
+cpu_counter cpu_counter_of(const run_cgroup& run);
 
 struct cgroup_usage {
     double cpu_seconds = -1;     // -1: not measured here
@@ -55,12 +60,13 @@ struct cgroup_usage {
 };
 
 // What the memory of a cgroup that serves run after run held before the
-// next: its peak starts again from here.
+// next, once what an earlier run left there is reclaimed: its peak starts
+// again from here.
 struct memory_mark {
     long long usage_bytes = 0;
     long long out_of_memory_kills = 0;
 };
-memory_mark mark_memory(const run_cgroup& run);
+memory_mark mark_memory(run_cgroup& run);
 // What one run used since the marks: the CPU time since cpu_start_usec, the
 // memory's peak above the mark, and whether the memory controller killed.
 cgroup_usage usage_since(const run_cgroup& run, const memory_mark& mark);

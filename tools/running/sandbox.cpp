@@ -25,6 +25,7 @@ constexpr const char* INSTALL_HINT = "apt-get install bubblewrap";
 bool in_sandbox = false;
 std::string& isolation = *new std::string("none");
 std::string& measurement = *new std::string;
+std::string& unbounded = *new std::string;
 std::string& launcher_file = *new std::string;
 // The bubblewrap that runs: the first bwrap on the PATH.
 std::string& bwrap = *new std::string;
@@ -135,11 +136,31 @@ void choose_isolation(isolation_choice choice, const char* program)
         }
     }
     isolation = in_sandbox ? "bubblewrap sandbox (" + bwrap + ")" : "none";
+    // Without a cgroup, a run is one process: the kernel may reap a child by
+    // itself and forget its CPU time, which nothing else here counts.
     measurement = cgroups.described.empty()
-                      ? "the launcher (the CPU time of the solution and of the processes it "
-                        "waited for, its peak resident set)"
+                      ? "the launcher (the CPU time of the solution, held to one process and its "
+                        "threads, its peak resident set)"
                       : cgroups.described;
+    std::vector<std::string> open;
+    if (!cgroups.memory) {
+        open.emplace_back("what its pipes and sockets hold");
+        if (!in_sandbox) {
+            open.emplace_back("its files outside its folder");
+        }
+    }
+    // The launcher bounds a run's threads where the user's count is the
+    // sandbox's own; no run starts a process without a cgroup.
+    if (cgroups.cpu && !cgroups.processes && !(in_sandbox && geteuid() != 0)) {
+        open.emplace_back("its processes");
+    }
+    unbounded.clear();
+    for (const std::string& each : open) {
+        unbounded += (unbounded.empty() ? "" : ", ") + each;
+    }
 }
+
+const std::string& unbounded_described() { return unbounded; }
 
 bool sandboxed() { return in_sandbox; }
 

@@ -21,6 +21,9 @@ const std::string& measurement_described();
 // Whether the memory limit bounds what the run holds (a memory cgroup), or
 // only each process's address space.
 bool memory_bounded_as_a_whole();
+// What a run may hold or start that nothing bounds on this machine, as
+// reports say it ("what its pipes and sockets hold, ..."); "" when nothing.
+const std::string& unbounded_described();
 
 // The whole environment of a solution's run, sandboxed or not: a judge's
 // run inherits nothing of the environment of whoever started the judging
