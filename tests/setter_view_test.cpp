@@ -476,14 +476,10 @@ INSTANTIATE_TEST_SUITE_P(derivations, time_limit_derivation, testing::ValuesIn(D
 // CPU time, not a CPU time it never used.
 TEST(time_limit_derivation, holds_the_runs_to_the_wall_clock_and_says_what_stopped_them)
 {
-    const std::string sleeps =
-        "#include <stdio.h>\n#include <unistd.h>\nint main(void) { int n, m; "
-        "if (scanf(\"%d %d\", &n, &m) != 2) return 2; if (n == 8) sleep(@S@); "
-        "puts(n == 5 ? \"1 4\" : \"2 4 8\"); return 0; }\n";
-    const auto sleeping = [&](const char* seconds) {
-        std::string source = sleeps;
-        source.replace(source.find("@S@"), 3, seconds);
-        return source;
+    const auto sleeping = [](const std::string& seconds) {
+        return "#include <stdio.h>\n#include <unistd.h>\nint main(void) { int n, m; "
+               "if (scanf(\"%d %d\", &n, &m) != 2) return 2; if (n == 8) sleep(" +
+               seconds + "); puts(n == 5 ? \"1 4\" : \"2 4 8\"); return 0; }\n";
     };
     {
         const timed_package package(WITHIN);

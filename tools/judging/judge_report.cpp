@@ -204,6 +204,5 @@ std::string set_up_words(const std::string& answers)
 
 void print_set_up(std::FILE* out, const std::string& answers)
 {
-    std::fprintf(out, "%s
-", set_up_words(answers).c_str());
+    std::fprintf(out, "%s\n", set_up_words(answers).c_str());
 }
