@@ -9,7 +9,10 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "expect_verdict.h"
@@ -845,6 +848,129 @@ TEST(kav_judge, a_folder_of_sources_runs_as_one_program)
     EXPECT_EQ(judged.status, 0) << judged.out;
     EXPECT_TRUE(holds(judged.out, "accepted/multi: accepted, as expected\n")) << judged.out;
     EXPECT_TRUE(holds(judged.out, "accepted/py: accepted, as expected\n")) << judged.out;
+}
+
+// The stamp that a program compiled by the stamping compiler printed on
+// the first test's standard error: a new one for each compile.
+std::string compile_stamp(const std::string& json)
+{
+    const std::string key = "\"stderr\": \"";
+    const std::size_t at = json.find(key);
+    return at == std::string::npos
+               ? ""
+               : json.substr(at + key.size(), json.find('\\', at) - at - key.size());
+}
+
+// Compiled programs are kept between runs in $XDG_CACHE_HOME/kav-check,
+// and taken again while the sources, the headers, the compiler and the
+// flags are the same; never from a folder or a file that others may write.
+// The compiler stamps each program it makes with the time.
+TEST(kav_judge, compiled_programs_are_kept_while_nothing_changes)
+{
+    const small_set set;
+    const temp_folder& folder = set.folder;
+    fs::create_directories(folder.file("tools/bin"));
+    folder.write("tools/version", "cc-stamp 1\n");
+    folder.write("tools/bin/cc-stamp",
+                 "#!/bin/sh\nif [ \"$1\" = --version ]; then cat " + folder.file("tools/version") +
+                     "; exit 0; fi\nexec /usr/bin/cc -DSTAMP=\"$(date +%s%N)\" \"$@\"\n");
+    fs::permissions(folder.file("tools/bin/cc-stamp"), fs::perms::owner_all);
+    const std::string solution = "#include <stdio.h>\nint main(void) { int n, m; if (scanf(\"%d "
+                                 "%d\", &n, &m) != 2) return 2; fprintf(stderr, \"%lld\\n\", "
+                                 "(long long)STAMP + H); puts(n == 5 ? \"1 4\" : \"2 4 8\"); }\n";
+    folder.write("plain.c", "#define H 0\n" + solution);
+    folder.write("h.h", "#define H 0\n");
+    folder.write("header.c", "#include \"h.h\"\n" + solution);
+    const std::string cache = folder.file("cache/kav-check");
+    const auto chmod_entries = [&](fs::perms perms) {
+        for (const auto& entry : fs::directory_iterator(cache)) {
+            fs::permissions(entry.path(), perms);
+        }
+    };
+    struct cache_step {
+        const char* what;
+        std::function<void()> before;
+        std::vector<std::string> args;
+        bool compiles;
+    };
+    const cache_step steps[] = {
+        {"the first run compiles", [] {}, {"plain.c"}, true},
+        {"the second takes it from the cache", [] {}, {"plain.c"}, false},
+        {"--no-cache compiles", [] {}, {"--no-cache", "plain.c"}, true},
+        {"a changed source compiles",
+         [&] { folder.write("plain.c", "#define H 0 /* changed */\n" + solution); },
+         {"plain.c"},
+         true},
+        {"and is kept in turn", [] {}, {"plain.c"}, false},
+        {"another version of the compiler compiles",
+         [&] { folder.write("tools/version", "cc-stamp 2\n"); },
+         {"plain.c"},
+         true},
+        {"a file that others may write is not taken",
+         [&] {
+             chmod_entries(fs::perms::owner_read | fs::perms::owner_write |
+                           fs::perms::others_write);
+         },
+         {"plain.c"},
+         true},
+        {"a folder that others may use is not used",
+         [&] { fs::permissions(cache, fs::perms::owner_all | fs::perms::others_all); },
+         {"plain.c"},
+         true},
+        {"and never", [] {}, {"plain.c"}, true},
+        {"a header beside the source is kept with it (no sandbox to hide it)",
+         [&] { fs::permissions(cache, fs::perms::owner_all); },
+         {"--no-sandbox", "header.c"},
+         true},
+        {"and taken with it", [] {}, {"--no-sandbox", "header.c"}, false},
+        {"a changed header compiles",
+         [&] { folder.write("h.h", "#define H 1\n"); },
+         {"--no-sandbox", "header.c"},
+         true},
+    };
+    run_options options;
+    options.environment = {"CC=" + folder.file("tools/bin/cc-stamp"),
+                           "XDG_CACHE_HOME=" + folder.file("cache")};
+    std::map<std::string, std::string> last_stamp;
+    for (const cache_step& step : steps) {
+        step.before();
+        std::vector<std::string> args = {"--json", "-", "tests"};
+        args.insert(args.begin(), step.args.begin(), step.args.end() - 1);
+        args.push_back(step.args.back());
+        const program_result judged = run_program(KAV_JUDGE, args, folder.path(), options);
+        EXPECT_EQ(judged.status, 0) << step.what << "\n" << judged.out << judged.err;
+        const std::string stamp = compile_stamp(judged.out);
+        EXPECT_FALSE(stamp.empty()) << step.what << "\n" << judged.out;
+        std::string& last = last_stamp[step.args.back()];
+        EXPECT_EQ(stamp != last, step.compiles) << step.what;
+        last = stamp;
+    }
+    // The cache folder the user's alone, each kept file the user's to write.
+    EXPECT_EQ(fs::status(cache).permissions(), fs::perms::owner_all);
+
+    // Two runs at once on an empty cache: both judge, and each file kept is
+    // whole, none left half written.
+    fs::remove_all(cache);
+    std::vector<program_result> together(2);
+    std::vector<std::thread> runs;
+    for (program_result& result : together) {
+        runs.emplace_back([&] {
+            result =
+                run_program(KAV_JUDGE, {"--json", "-", "tests", "plain.c"}, folder.path(), options);
+        });
+    }
+    for (std::thread& run : runs) {
+        run.join();
+    }
+    for (const program_result& result : together) {
+        EXPECT_EQ(result.status, 0) << result.err;
+    }
+    EXPECT_EQ(left_in(cache).size(), 1U);
+    const program_result after =
+        run_program(KAV_JUDGE, {"--json", "-", "tests", "plain.c"}, folder.path(), options);
+    EXPECT_TRUE(compile_stamp(after.out) == compile_stamp(together[0].out) ||
+                compile_stamp(after.out) == compile_stamp(together[1].out))
+        << after.out;
 }
 
 // --io files and --io stdio insist on one place for the answer.

@@ -16,6 +16,7 @@
 
 #include "answer_place.h"
 #include "command_line.h"
+#include "compile_cache.h"
 #include "html_report.h"
 #include "in_process_judging.h"
 #include "judge_report.h"
@@ -80,7 +81,10 @@ const char* const USAGE =
     "                      the package's, else 256)\n"
     "      --sandbox       insist on the sandbox (status 2 when it cannot run)\n"
     "      --no-sandbox    run the solutions as you, able to read and change your\n"
-    "                      files (default: the sandbox where bubblewrap runs)\n"
+    "                      files (default: the sandbox where bubblewrap runs)\n"    "      --no-cache      compile every solution afresh (default: a program\n"
+    "                      compiled before from the same sources, headers,\n"
+    "                      compiler and flags is taken from $XDG_CACHE_HOME/kav-check,\n"
+    "                      else ~/.cache/kav-check)\n"
     "  --io auto|files|stdio\n"
     "                      where the answer is: kav.out when made, else standard\n"
     "                      output; kav.out; standard output alone (default: as the\n"
@@ -176,6 +180,7 @@ options parse_options(int argc, char** argv)
         TESTS,
         SANDBOX,
         NO_SANDBOX,
+        NO_CACHE,
         LAZY
     };
     const option long_options[] = {{"time-limit", required_argument, nullptr, TIME_LIMIT},
@@ -193,6 +198,7 @@ options parse_options(int argc, char** argv)
                                    {"runs", required_argument, nullptr, RUNS},
                                    {"sandbox", no_argument, nullptr, SANDBOX},
                                    {"no-sandbox", no_argument, nullptr, NO_SANDBOX},
+                                   {"no-cache", no_argument, nullptr, NO_CACHE},
                                    {"tests", required_argument, nullptr, TESTS},
                                    {"help", no_argument, nullptr, 'h'},
                                    {"version", no_argument, nullptr, VERSION_OPTION},
@@ -251,6 +257,9 @@ options parse_options(int argc, char** argv)
             break;
         case NO_SANDBOX:
             chosen.isolation = isolation_choice::none;
+            break;
+        case NO_CACHE:
+            compile_cache_off();
             break;
         case TESTS:
             chosen.test_patterns.emplace_back(optarg);

@@ -2,10 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <sstream>
 
+#include "compile_cache.h"
 #include "process_group.h"
 #include "program_lookup.h"
 #include "sandbox.h"
@@ -117,21 +121,94 @@ std::vector<std::string> compiler_folders(const std::string& compiler,
     return folders;
 }
 
+// What names the compiler that the words run: the words, the real path of
+// the first, and what it says to --version; asked once. "" when it does
+// not answer, and then nothing it makes is kept.
+std::string compiler_identity(const std::vector<std::string>& words, const std::string& work)
+{
+    static std::mutex lock;
+    static std::map<std::vector<std::string>, std::string> known;
+    const std::lock_guard<std::mutex> hold(lock);
+    if (const auto found = known.find(words); found != known.end()) {
+        return found->second;
+    }
+    std::string& identity = known[words];
+    std::string folder = (fs::path(work) / "version-XXXXXX").string();
+    if (work.empty() || mkdtemp(folder.data()) == nullptr) {
+        return identity;
+    }
+    std::error_code error;
+    const std::string named =
+        words[0].find('/') == std::string::npos ? on_path(words[0]) : words[0];
+    process_request request;
+    request.command = words;
+    request.command.push_back("--version");
+    request.folder = folder;
+    request.stdout_path = folder + "/said";
+    request.stderr_path = folder + "/errors";
+    request.wall_seconds = COMPILE_WALL_SECONDS;
+    const process_result asked = run_process(request);
+    if (!named.empty() && asked.ending == process_ending::exited && asked.exit_status == 0) {
+        for (const std::string& word : words) {
+            identity += word + "\n";
+        }
+        identity += fs::canonical(named, error).string() + "\n" + whole_file(request.stdout_path);
+    }
+    fs::remove_all(folder, error);
+    return identity;
+}
+
+// The regular files below a folder, by path.
+std::vector<std::string> files_below(const std::string& folder)
+{
+    std::vector<std::string> files;
+    std::error_code error;
+    for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (entry->is_regular_file(error)) {
+            files.push_back(entry->path().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 // Compiles the sources together into a program named name, in a folder of
 // its own in work: C++ or C by the first source's extension. In the
-// sandbox the compiler sees the system's programs and visible alone.
+// sandbox the compiler sees the system's programs and visible alone. Where
+// the cache holds what the same compile made, that is taken instead.
 void compile(solution& prepared, const std::vector<std::string>& sources, const std::string& name,
              const std::vector<std::string>& visible, const std::string& work)
 {
     const bool c = fs::path(sources.front()).extension() == ".c";
     std::vector<std::string> build = c ? compiler("CC", "cc") : compiler("CXX", "c++");
-    build.insert(build.end(), {c ? "-std=c17" : "-std=c++20", "-O2"});
+    const std::vector<std::string> flags = {c ? "-std=c17" : "-std=c++20", "-O2"};
     std::string folder = (fs::path(work) / "build-XXXXXX").string();
     if (work.empty() || mkdtemp(folder.data()) == nullptr) {
         prepared.problem = "cannot make a folder to compile it in";
         return;
     }
     const std::string program = (fs::path(folder) / name).string();
+    // A folder's sources: keyed by every file in it, which is all the
+    // sandbox shows the compiler beside the system (without the sandbox
+    // they may read any file: not kept). A single source: by itself and
+    // the headers its make rule names.
+    std::error_code error;
+    const bool of_folder = fs::is_directory(visible.front(), error);
+    const std::string key = of_folder && !sandboxed()
+                                ? ""
+                                : compile_key(compiler_identity(build, work), flags,
+                                              of_folder ? files_below(visible.front()) : sources);
+    if (fetch_compiled(key, program)) {
+        prepared.command = {program};
+        prepared.visible = {program};
+        return;
+    }
+    const std::string make_rule = folder + "/headers.d";
+    build.insert(build.end(), flags.begin(), flags.end());
+    if (!key.empty() && !of_folder) {
+        build.insert(build.end(), {"-MD", "-MF", make_rule});
+    }
     build.insert(build.end(), {"-o", program});
     build.insert(build.end(), sources.begin(), sources.end());
     if (c) {
@@ -151,7 +228,6 @@ void compile(solution& prepared, const std::vector<std::string>& sources, const 
     request.stderr_path = folder + "/compiler.err";
     request.wall_seconds = COMPILE_WALL_SECONDS;
     const process_result compiled = run_process(request);
-    std::error_code error;
     // A compiler that cannot start (missing, or no descriptor left) says
     // nothing of the source: the host's to mend.
     if (compiled.ending == process_ending::not_started) {
@@ -167,6 +243,12 @@ void compile(solution& prepared, const std::vector<std::string>& sources, const 
     } else {
         prepared.command = {program};
         prepared.visible = {program};
+        if (of_folder || fs::is_regular_file(make_rule, error)) {
+            keep_compiled(key, program,
+                          of_folder ? std::vector<std::string>{}
+                                    : make_rule_files(whole_file(make_rule)),
+                          sources);
+        }
     }
 }
 

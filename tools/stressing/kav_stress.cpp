@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "compile_cache.h"
 #include "failure_end.h"
 #include "judged_run.h"
 #include "own_test.h"
@@ -65,7 +66,7 @@ const char* const USAGE =
     "  --memory-limit MIB  memory per run, as kav-judge bounds it (default 256)\n"
     "      --sandbox       insist on the sandbox (status 2 when it cannot run)\n"
     "      --no-sandbox    run the solution as you, able to read and change your\n"
-    "                      files\n"
+    "                      files\n"    "      --no-cache      compile the solution afresh, as kav-judge --no-cache\n"
     "  --io auto|files|stdio\n"
     "                      where the answer is (default auto: kav.out, else\n"
     "                      standard output)\n"
@@ -117,7 +118,8 @@ options parse_options(int argc, char** argv)
         AGAINST,
         CLIMB_RUNS,
         SANDBOX,
-        NO_SANDBOX
+        NO_SANDBOX,
+        NO_CACHE
     };
     const option long_options[] = {{"seed", required_argument, nullptr, SEED},
                                    {"tests", required_argument, nullptr, TESTS},
@@ -134,6 +136,7 @@ options parse_options(int argc, char** argv)
                                    {"climb-runs", required_argument, nullptr, CLIMB_RUNS},
                                    {"sandbox", no_argument, nullptr, SANDBOX},
                                    {"no-sandbox", no_argument, nullptr, NO_SANDBOX},
+                                   {"no-cache", no_argument, nullptr, NO_CACHE},
                                    {"jobs", required_argument, nullptr, 'j'},
                                    {"help", no_argument, nullptr, 'h'},
                                    {"version", no_argument, nullptr, VERSION_OPTION},
@@ -202,6 +205,9 @@ options parse_options(int argc, char** argv)
             break;
         case NO_SANDBOX:
             chosen.isolation = isolation_choice::none;
+            break;
+        case NO_CACHE:
+            compile_cache_off();
             break;
         case 'j':
             chosen.jobs = jobs_given(optarg);
