@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -222,15 +223,19 @@ struct many_solutions {
     {
         fs::create_directories(folder.file("tests"));
         for (int t = 1; t <= 62; ++t) {
-            const std::string name = "tests/" + std::to_string(100 + t).substr(1) +
-                                     (t % 7 == 0 ? "_marked_near_the_start" : "_none_marked");
+            char name_text[64];
+            std::snprintf(name_text, sizeof name_text, "tests/%02d_%s", t,
+                          t % 7 == 0 ? "marked_near_the_start" : "none_marked");
+            const std::string name = name_text;
             folder.write(name + ".in", t % 7 == 0 ? "5 1\n2\n" : "3 0\n");
             folder.write(name + ".ans", t % 7 == 0 ? "1\n4\n" : "0\n");
         }
         for (int s = 1; s <= 35; ++s) {
             const bool right = s % 3 != 0;
-            const std::string name = "s" + std::to_string(100 + s).substr(1) +
-                                     (right ? "_dp.sh" : "_answers_no_stop_whatever_the_line.sh");
+            char name_text[64];
+            std::snprintf(name_text, sizeof name_text, "s%02d_%s", s,
+                          right ? "dp.sh" : "answers_no_stop_whatever_the_line.sh");
+            const std::string name = name_text;
             folder.write(name, std::string("#!/bin/sh\n") +
                                    (right ? RIGHT_ANSWER_SH
                                           : "read n m\nif [ $n = 8 ]; then echo 2 4 8; else "
