@@ -381,6 +381,11 @@ const stressed_case STRESSED[] = {
      "#include <cstdio>\n#include <unistd.h>\n"
      "int main() { for (int i = 0; i < 1500; ++i) { const pid_t child = fork(); if (child < 0) return 3; if (child == 0) { pause(); return 0; } } std::puts(\"1\"); }\n",
      {}, "The run: run-time error (exit status 3)\n", "0 0\n"},
+    // What it writes is shown escaped, on the terminal and in report.txt.
+    {"writes_control_bytes", "controls.sh",
+     "#!/bin/sh\nprintf '\\033[31mred\\007\\r\\377\\342\\200\\256x\\n' >&2\n"
+     "printf '1 \\033]0;t\\007 \\342\\201\\246\\n'\nexit 3\n",
+     {}, "  \\x1b[31mred\\x07\\r\\xff\\xe2\\x80\\xaex\n", "0 0\n"},
 };
 // clang-format on
 
@@ -412,6 +417,13 @@ TEST(hostile_solutions, kav_stress_keeps_to_the_real_test_and_leaves_nothing)
                     std::regex_search(stressed.out, took, std::regex("\nIt took ([0-9.]+) s of")))
                     << stressed.out;
                 EXPECT_LE(std::stod(took[1]), c.most_cpu_seconds) << stressed.out;
+            }
+            for (const std::string& shown :
+                 {stressed.out, read_file(folder.file("kav-stress-failure/report.txt"))}) {
+                for (const char* control :
+                     {"\x1b", "\x07", "\r", "\xff", "\xe2\x80\xae", "\xe2\x81\xa6"}) {
+                    EXPECT_FALSE(holds(shown, control)) << shown;
+                }
             }
             EXPECT_FALSE(holds(stressed.out, "root:")) << stressed.out;
             EXPECT_EQ(read_file(folder.file("kav-stress-failure/kav.inp")), c.saved);

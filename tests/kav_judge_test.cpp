@@ -587,6 +587,8 @@ const shown_name_case SHOWN_NAMES[] = {
      "$'tests/i\\xc2\\x9bj\\xff.in' wrong.py"},
     {"backslash_beside_a_control", "g\\\th", "wrong.py", "g\\\\th",
      "$'tests/g\\\\\\th.in' wrong.py"},
+    {"bidirectional_controls", "k\xe2\x80\xael\xe2\x81\xa6m", "wrong.py",
+     "k\\xe2\\x80\\xael\\xe2\\x81\\xa6m", "$'tests/k\\xe2\\x80\\xael\\xe2\\x81\\xa6m.in' wrong.py"},
 };
 
 void PrintTo(const shown_name_case& c, std::ostream* os) { *os << c.name; }
@@ -601,8 +603,20 @@ TEST_P(shown_names, are_escaped_and_quoted)
     folder.write("tests/" + c.test + ".in", "5 1\n2\n");
     folder.write(c.solution, "print('1 2')\n");
     const program_result judged =
-        run_program(KAV_JUDGE, {"-v", "--", "tests", c.solution}, folder.path());
+        run_program(KAV_JUDGE,
+                    {"-v", "--json", "report.json", "--html", "report.html", "--junit",
+                     "report.xml", "--", "tests", c.solution},
+                    folder.path());
     EXPECT_EQ(judged.status, 1) << judged.err;
+    // No report passes a control that a terminal, a browser or a viewer
+    // would obey.
+    for (const char* report : {"report.json", "report.html", "report.xml"}) {
+        const std::string text = read_file(folder.file(report));
+        EXPECT_FALSE(text.empty()) << report;
+        for (const char* control : {"\x1b", "\xc2\x9b", "\xff", "\xe2\x80\xae", "\xe2\x81\xa6"}) {
+            EXPECT_FALSE(holds(text, control)) << report << ": " << text;
+        }
+    }
     EXPECT_TRUE(holds(judged.out, "\n  first failing test: " + c.shown + ": wrong answer: "))
         << judged.out;
     EXPECT_TRUE(holds(judged.out, "\n  " + c.shown + " ")) << judged.out;

@@ -12,7 +12,15 @@ std::string json_string(const std::string& text)
         const char c = text[at];
         const auto byte = static_cast<unsigned char>(c);
         const std::size_t sequence = byte >= 0x80 ? utf8_sequence_at(bytes + at) : 1;
-        if (sequence > 1) {
+        // A C1 or bidirectional control as its code point: the same string,
+        // which no viewer of the file obeys.
+        if (sequence > 1 && unprintable_character(bytes + at, sequence)) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x",
+                          static_cast<unsigned>(code_point_at(bytes + at, sequence)));
+            out += escaped;
+            at += sequence - 1;
+        } else if (sequence > 1) {
             out.append(text, at, sequence);
             at += sequence - 1;
         } else if (c == '"' || c == '\\') {

@@ -11,9 +11,9 @@ std::string markup_text(const std::string& text)
     for (std::size_t at = 0; at < text.size(); ++at) {
         const unsigned char byte = bytes[at];
         const std::size_t sequence = byte >= 0x80 ? utf8_sequence_at(bytes + at) : 1;
-        // C1 controls are UTF-8 too, but no text to show.
-        const bool c1 = sequence == 2 && byte == 0xC2 && bytes[at + 1] < 0xA0;
-        if (sequence > 1 && !c1) {
+        // C1 and bidirectional controls are UTF-8 too, but no text to show:
+        // each of their bytes is escaped.
+        if (sequence > 1 && !unprintable_character(bytes + at, sequence)) {
             out.append(text, at, sequence);
             at += sequence - 1;
             continue;

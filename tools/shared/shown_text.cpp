@@ -14,9 +14,10 @@ std::size_t shown_at(const std::string& text, std::size_t at, std::string& escap
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.c_str());
     const unsigned char byte = bytes[at];
     const std::size_t sequence = utf8_sequence_at(bytes + at);
-    // U+0080 to U+009F: the C1 controls, which some terminals obey too.
-    const bool c1_control = sequence == 2 && byte == 0xC2 && bytes[at + 1] < 0xA0;
-    if (sequence != 0 && !c1_control && byte >= 0x20 && byte != 0x7F) {
+    // Its every byte escaped when it is a control: C0, DEL, C1 or
+    // bidirectional.
+    if (sequence != 0 && !unprintable_character(bytes + at, sequence) && byte >= 0x20 &&
+        byte != 0x7F) {
         return sequence;
     }
     const char* named = byte == '\n'   ? "\\n"
@@ -61,6 +62,21 @@ bool plain(const std::string& text)
 }  // namespace
 
 std::string escaped_for_terminal(const std::string& text) { return shown(text, as_it_is); }
+
+std::string escaped_lines(const std::string& text)
+{
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        const std::size_t stop = end == std::string::npos ? text.size() : end;
+        out += escaped_for_terminal(text.substr(at, stop - at));
+        if (end != std::string::npos) {
+            out += '\n';
+        }
+        at = stop + 1;
+    }
+    return out;
+}
 
 std::string shell_word(const std::string& text)
 {

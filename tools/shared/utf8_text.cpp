@@ -22,3 +22,26 @@ std::size_t utf8_sequence_at(const unsigned char* text)
     }
     return 0;
 }
+
+char32_t code_point_at(const unsigned char* text, std::size_t sequence)
+{
+    if (sequence <= 1) {
+        return text[0];
+    }
+    // The lead byte's own bits: 5, 4 or 3 as the sequence is 2, 3 or 4 long.
+    char32_t point = text[0] & (0x7F >> sequence);
+    for (std::size_t i = 1; i < sequence; ++i) {
+        point = (point << 6) | (text[i] & 0x3F);
+    }
+    return point;
+}
+
+bool unprintable_character(const unsigned char* text, std::size_t sequence)
+{
+    if (sequence < 2) {
+        return false;
+    }
+    const char32_t point = code_point_at(text, sequence);
+    return (point >= 0x80 && point <= 0x9F) || (point >= 0x202A && point <= 0x202E) ||
+           (point >= 0x2066 && point <= 0x2069);
+}

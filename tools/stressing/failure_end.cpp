@@ -6,6 +6,7 @@
 
 #include "in_process_judging.h"
 #include "save_folder.h"
+#include "shown_text.h"
 #include "stress_report.h"
 
 namespace fs = std::filesystem;
@@ -60,8 +61,11 @@ int show_and_save_failure(const run_setting& setting, const std::string& first_l
     failure.judged = judge_in_process(instance_path.c_str(), answer_path.c_str(),
                                       take_picture_and_route, &failure.drawn);
 
-    const std::string shown = first_line + shrink_report(failure, ERROR_LINES_SHOWN);
-    const std::string report = first_line + shrink_report(failure, ERROR_LINES_SAVED);
+    // What the solution wrote (its standard error, its answer) escaped on
+    // the terminal and in report.txt alike, as kav-judge shows it.
+    const std::string shown = escaped_lines(first_line + shrink_report(failure, ERROR_LINES_SHOWN));
+    const std::string report =
+        escaped_lines(first_line + shrink_report(failure, ERROR_LINES_SAVED));
     const bool answered = failure.answered;
     const picture_and_route& drawn = failure.drawn;
     const fs::path save = save_folder;

@@ -20,6 +20,7 @@
 #include "run_options.h"
 #include "sandbox.h"
 #include "save_folder.h"
+#include "shown_text.h"
 #include "shrinking.h"
 #include "slowest_mode.h"
 #include "standard_streams.h"
@@ -323,9 +324,11 @@ int main(int argc, char** argv)
     choose_isolation(chosen.isolation, "kav-stress");
     const solution program = prepare_solution(chosen.solution, work);
     if (program.command.empty()) {
-        std::fprintf(stderr, "kav-stress: %s: %s\n%s", chosen.solution.c_str(),
-                     program.problem.empty() ? "does not compile" : program.problem.c_str(),
-                     program.compile_error.c_str());
+        std::fprintf(stderr, "kav-stress: %s: %s\n%s",
+                     escaped_for_terminal(chosen.solution).c_str(),
+                     program.problem.empty() ? "does not compile"
+                                             : escaped_for_terminal(program.problem).c_str(),
+                     escaped_lines(program.compile_error).c_str());
         remove_work_folder();
         return UNUSABLE;
     }
@@ -355,14 +358,16 @@ int main(int argc, char** argv)
         summary.largest_n = found.test.instance.n;
         if (found.result.verdict == test_verdict::accepted) {
             std::printf("kav-stress: %s passes %s (N = %d, M = %zu): nothing to shrink\n",
-                        chosen.solution.c_str(), chosen.shrink_from,
+                        escaped_for_terminal(chosen.solution).c_str(),
+                        escaped_for_terminal(chosen.shrink_from).c_str(),
                         static_cast<int>(found.test.instance.n), found.test.instance.marks.size());
             remove_work_folder();
             return NO_FAILURE;
         }
         char line[512];
         std::snprintf(line, sizeof line, "kav-stress: %s fails %s (N = %d, M = %zu): %s\n",
-                      chosen.solution.c_str(), chosen.shrink_from,
+                      escaped_for_terminal(chosen.solution).c_str(),
+                      escaped_for_terminal(chosen.shrink_from).c_str(),
                       static_cast<int>(found.test.instance.n), found.test.instance.marks.size(),
                       describe_run(found.result).c_str());
         first_line = line;
@@ -388,7 +393,7 @@ int main(int argc, char** argv)
         std::snprintf(line, sizeof line,
                       "kav-stress: %s fails test %zu of seed %llu (pattern %s, N = %d, M = %zu): "
                       "%s\n",
-                      chosen.solution.c_str(), found.number + 1, chosen.seed,
+                      escaped_for_terminal(chosen.solution).c_str(), found.number + 1, chosen.seed,
                       found.test.pattern.c_str(), static_cast<int>(found.test.instance.n),
                       found.test.instance.marks.size(), describe_run(found.result).c_str());
         first_line = line;

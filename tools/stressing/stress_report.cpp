@@ -7,6 +7,7 @@
 #include "min_steps.h"
 #include "route_svg.h"
 #include "run.h"
+#include "shown_text.h"
 #include "tables.h"
 #include "text_files.h"
 
@@ -57,7 +58,8 @@ void take_picture_and_route(const verdict& judged, const rejection_facts& facts,
     }
 }
 
-// "wrong answer: ERROR: ...", "run-time error (SIGABRT)".
+// "wrong answer: ERROR: ...", "run-time error (SIGABRT)". Escaped: a run
+// that did not start quotes what it printed.
 std::string describe_run(const test_result& result)
 {
     const std::string text = verdict_words(result.verdict);
@@ -65,9 +67,9 @@ std::string describe_run(const test_result& result)
     case test_verdict::accepted:
         return text;
     case test_verdict::wrong_answer:
-        return text + ": " + result.detail;
+        return text + ": " + escaped_for_terminal(result.detail);
     default:
-        return text + " (" + result.detail + ")";
+        return text + " (" + escaped_for_terminal(result.detail) + ")";
     }
 }
 

@@ -51,5 +51,6 @@ struct shown_failure {
 
 // The report after its first line: the shrinking, the runs again, the
 // smallest test, and the run shown as judged and drawn, with at most
-// error_lines_shown lines of its standard error.
+// error_lines_shown lines of its standard error. What the solution wrote
+// is in it as it is: escaped_lines makes it fit to show.
 std::string shrink_report(const shown_failure& failure, int error_lines_shown);

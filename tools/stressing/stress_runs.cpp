@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "process_group.h"
+#include "shown_text.h"
 #include "text_files.h"
 
 namespace {
@@ -41,8 +42,8 @@ void keep_most(std::atomic<double>& most, double seconds)
 test_result run_on(const run_setting& setting, const line_instance& test, error_lines* error)
 {
     const std::string instance = text_of(test);
-    const test_result result = judge_run(
-        run_solution(setting.program, instance, setting.limits, setting.source, setting.work, true));
+    const test_result result = judge_run(run_solution(setting.program, instance, setting.limits,
+                                                      setting.source, setting.work, true));
     if (error != nullptr) {
         error->head = first_lines(result.error_head, ERROR_LINES_SAVED);
         error->count = result.error_lines;
@@ -51,7 +52,8 @@ test_result run_on(const run_setting& setting, const line_instance& test, error_
     // the setter's error, never a failure to shrink.
     if (result.not_started) {
         std::fprintf(stderr, "kav-stress: %s: %s (this host cannot run it)\n",
-                     setting.program.path.c_str(), result.detail.c_str());
+                     escaped_for_terminal(setting.program.path).c_str(),
+                     escaped_for_terminal(result.detail).c_str());
         remove_work_folder();
         std::exit(2);
     }
