@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -489,6 +491,93 @@ TEST(hostile_solutions, killing_kav_judge_ends_its_runs)
         EXPECT_EQ(left_in(temporary.path()), std::vector<std::string>{});
         EXPECT_EQ(cgroups_left(), std::vector<std::string>{});
     }
+}
+
+// kav-judge killed together with its janitor (as a session's or a cgroup's
+// kill ends both): the next kav-judge removes the work folder it left, as
+// it removes its cgroups; never the folder of one still running.
+TEST(hostile_solutions, a_work_folder_left_by_a_killed_kav_judge_and_janitor_goes_next_time)
+{
+    const small_set set;
+    const temp_folder temporary;
+    set.folder.write("waits.cpp", "#include <unistd.h>\nint main() { for (;;) pause(); }\n");
+    set.folder.write("right.sh", std::string("#!/bin/sh\n") + RIGHT_ANSWER_SH);
+    fs::permissions(set.folder.file("right.sh"), fs::perms::owner_all);
+    const std::string tmpdir = "TMPDIR=" + temporary.path();
+    const auto start_judging = [&] {
+        const pid_t child = fork();
+        if (child == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            if (chdir(set.folder.path().c_str()) != 0 ||
+                putenv(const_cast<char*>(tmpdir.c_str())) != 0 || dup2(null, 1) < 0 ||
+                dup2(null, 2) < 0) {
+                _exit(127);
+            }
+            execl(KAV_JUDGE, KAV_JUDGE, "--time-limit", "30", "tests", "waits.cpp", nullptr);
+            _exit(127);
+        }
+        return child;
+    };
+    // A judging's folder, the one not named in other, once a run of it is
+    // going.
+    const auto folder_of = [&](pid_t judging, const std::string& other) {
+        for (int waited = 0; waited < 2000; ++waited) {
+            bool running = false;
+            for (const int pid : processes_running("/waits")) {
+                running = running || holds(read_file("/proc/" + std::to_string(pid) + "/cmdline"),
+                                           temporary.path());
+            }
+            for (const std::string& name : left_in(temporary.path())) {
+                if (running && name != other) {
+                    return name;
+                }
+            }
+            usleep(10000);
+        }
+        kill(judging, SIGKILL);
+        return std::string();
+    };
+    const pid_t killed = start_judging();
+    ASSERT_GT(killed, 0);
+    const std::string killed_folder = folder_of(killed, "");
+    ASSERT_NE(killed_folder, "");
+    const std::string command = read_file("/proc/" + std::to_string(killed) + "/cmdline");
+    std::vector<int> janitors;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(killed) + "/task")) {
+        std::istringstream children(read_file(task.path().string() + "/children"));
+        for (int pid = 0; children >> pid;) {
+            if (read_file("/proc/" + std::to_string(pid) + "/cmdline") == command) {
+                janitors.push_back(pid);
+            }
+        }
+    }
+    ASSERT_EQ(janitors.size(), 1U);
+    kill(janitors[0], SIGKILL);
+    kill(killed, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(killed, &status, 0), killed);
+    EXPECT_EQ(left_in(temporary.path()), std::vector<std::string>{killed_folder});
+
+    // The next one removes it as it starts; the one after leaves the next
+    // one's folder be while it runs.
+    const pid_t running = start_judging();
+    ASSERT_GT(running, 0);
+    const std::string running_folder = folder_of(running, killed_folder);
+    ASSERT_NE(running_folder, "");
+    EXPECT_EQ(left_in(temporary.path()), std::vector<std::string>{running_folder});
+    run_options options;
+    options.environment = {tmpdir};
+    const program_result next =
+        run_program(KAV_JUDGE, {"tests", "right.sh"}, set.folder.path(), options);
+    EXPECT_EQ(next.status, 0) << next.out << next.err;
+    EXPECT_EQ(left_in(temporary.path()), std::vector<std::string>{running_folder});
+
+    kill(running, SIGTERM);
+    ASSERT_EQ(waitpid(running, &status, 0), running);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+    EXPECT_EQ(left_in(temporary.path()), std::vector<std::string>{});
+    EXPECT_EQ(processes_naming(temporary.path()), std::vector<int>{});
+    EXPECT_EQ(cgroups_left(), std::vector<std::string>{});
 }
 
 // Where no cgroup can be made (an ordinary user here) and without the

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "folder_owner.h"
 #include "folder_removal.h"
 #include "run_cgroup.h"
 
@@ -44,6 +45,9 @@ void tell(const std::string& line)
             const std::string value = line.substr(line.find(' ') + 1);
             if (line.rfind("folder ", 0) == 0) {
                 folder = value;
+                // Its lock held here too, until the folder is gone: a
+                // program killed alone leaves it to this process.
+                hold_made_folder(folder);
             } else if (line.rfind("cgroup ", 0) == 0) {
                 cgroups += value + "\n";
             } else if (line.rfind("+ ", 0) == 0) {

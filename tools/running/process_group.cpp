@@ -20,6 +20,7 @@
 #include <mutex>
 #include <thread>
 
+#include "folder_owner.h"
 #include "folder_removal.h"
 #include "janitor.h"
 #include "launch_protocol.h"
@@ -414,9 +415,17 @@ const std::string& work_folder(const char* prefix)
     const std::lock_guard<std::mutex> hold(registry_lock);
     if (work.empty() && !interrupted) {
         std::error_code error;
-        std::string pattern = (fs::temp_directory_path(error) / prefix).string() + "-XXXXXX";
+        const fs::path temporary = fs::temp_directory_path(error);
+        if (!error) {
+            // What instances killed with their janitors left, as the
+            // stale cgroups are removed.
+            remove_abandoned_folders(temporary.string(), prefix);
+        }
+        std::string pattern = (temporary / prefix).string() + "-XXXXXX";
         if (!error && mkdtemp(pattern.data()) != nullptr) {
             work = pattern;
+            // Held until this program is gone: the descriptor stays open.
+            hold_folder(work);
             janitor_removes_folder(work);
         }
     }
