@@ -194,6 +194,11 @@ const hostile_case HOSTILE[] = {
      {"--time-limit", "1"}, 1, "time limit (CPU)", false, nullptr, runner::user, 0, 0, 1.8},
     {"spins_alone", "spin.cpp", "int main() { for (volatile long k = 0;; ++k) {} }\n",
      {"--time-limit", "1"}, 1, "time limit (CPU)", false, nullptr, runner::any, 0, 0, 1.8},
+    // A compile is bounded too, and the report says which bound ended it.
+    {"includes_an_endless_file_when_compiled", "zero.cpp", "#include \"/dev/zero\"\nint main() {}\n",
+     {}, 1, "compile error, not what is expected\n    the compiler reached its memory bound (2048 MiB)\n"},
+    {"includes_an_endless_file_when_compiled_as_a_user", "zero.cpp", "#include \"/dev/zero\"\nint main() {}\n",
+     {}, 1, "compile error, not what is expected\n    the compiler reached its memory bound (2048 MiB)\n", false, nullptr, runner::user},
     // Test 1 reads 100 MiB that no page cache holds; test 2 touches 200
     // MiB: its peak is its own, not less by what the page cache gave back.
     {"reads_a_large_file_before_a_run_that_holds_much", "reads.sh",

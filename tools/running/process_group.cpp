@@ -376,11 +376,11 @@ ended_process end_process(pid_t child)
     return ended;
 }
 
-process_result run_process(const process_request& request)
+process_result run_process(const process_request& request, const run_cgroup* cgroup)
 {
     process_result result;
     const clock::time_point started_at = clock::now();
-    const started_process started = start_process(request);
+    const started_process started = start_process(request, cgroup);
     if (started.pid < 0) {
         result.start_error = started.start_error;
         return result;

@@ -52,10 +52,10 @@ struct process_result {
     std::string start_error;
 };
 
-// Runs the request to its end.
-process_result run_process(const process_request& request);
-
 struct run_cgroup;
+
+// Runs the request to its end, in cgroup when one is given.
+process_result run_process(const process_request& request, const run_cgroup* cgroup = nullptr);
 
 // A program started and registered, so that an interruption kills its
 // group; a long-lived one (no wall clock) serves many runs.

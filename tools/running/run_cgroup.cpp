@@ -514,6 +514,11 @@ cgroup_usage end_run_cgroup(run_cgroup& run, const memory_mark& mark)
         }
     }
     usage = usage_since(run, mark);
+    // A fork refused at pids.max counts as "max" in pids.events, v1 and v2.
+    const std::string pids = !run.folders[V1_PIDS].empty() ? run.folders[V1_PIDS]
+                             : found.unified_pids          ? run.folders[UNIFIED]
+                                                           : "";
+    usage.processes_refused = !pids.empty() && keyed_value(pids + "/pids.events", "max") > 0;
     for (int* file : {&run.cpu_file, &run.usage_file, &run.peak_file, &run.kills_file}) {
         if (*file >= 0) {
             close(*file);

@@ -54,9 +54,10 @@ unsigned long long run_cpu_usec(const run_cgroup& run);
 cpu_counter cpu_counter_of(const run_cgroup& run);
 
 struct cgroup_usage {
-    double cpu_seconds = -1;     // -1: not measured here
-    long long peak_bytes = -1;   // -1: not measured here
-    bool out_of_memory = false;  // the memory controller killed a process
+    double cpu_seconds = -1;         // -1: not measured here
+    long long peak_bytes = -1;       // -1: not measured here
+    bool out_of_memory = false;      // the memory controller killed a process
+    bool processes_refused = false;  // a fork failed at the bound (read as the cgroup ends)
 };
 
 // What the memory of a cgroup that serves run after run held before the

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "compile_bounds.h"
 #include "compile_cache.h"
 #include "process_group.h"
 #include "program_lookup.h"
@@ -227,7 +228,8 @@ void compile(solution& prepared, const std::vector<std::string>& sources, const 
     request.stdout_path = folder + "/compiler.out";
     request.stderr_path = folder + "/compiler.err";
     request.wall_seconds = COMPILE_WALL_SECONDS;
-    const process_result compiled = run_process(request);
+    const bounded_compile bounded = run_compiler(request);
+    const process_result& compiled = bounded.process;
     // A compiler that cannot start (missing, or no descriptor left) says
     // nothing of the source: the host's to mend.
     if (compiled.ending == process_ending::not_started) {
@@ -235,8 +237,10 @@ void compile(solution& prepared, const std::vector<std::string>& sources, const 
         prepared.host_lacks = true;
     } else if (compiled.ending != process_ending::exited || compiled.exit_status != 0 ||
                !fs::is_regular_file(program, error)) {
-        prepared.compile_error = first_lines(
-            whole_file(request.stderr_path) + whole_file(request.stdout_path), COMPILE_ERROR_LINES);
+        prepared.compile_error =
+            (bounded.stopped_by.empty() ? "" : bounded.stopped_by + "\n") +
+            first_lines(whole_file(request.stderr_path) + whole_file(request.stdout_path),
+                        COMPILE_ERROR_LINES);
         if (prepared.compile_error.empty()) {
             prepared.compile_error = build[0] + " failed without a message\n";
         }
