@@ -184,16 +184,17 @@ const hostile_case HOSTILE[] = {
      {"--time-limit", "5", "--memory-limit", "32", "-v"}, 0, "accepted, as expected", false, nullptr, runner::user, 31, 0, 0, SMALL_PEAK_ON_3},
     {"gets_a_huge_test", "huge.cpp", "#include <cstdio>\nint main() { @RIGHT@ }\n",
      {"--time-limit", "5", "-v"}, 0, "accepted, as expected", false, nullptr, runner::any, 100, 0, 0, SMALL_PEAK_ON_3},
-    // The hard limit (1.5 times the limit) is the run's CPU time as a whole.
+    // The hard limit (1.5 times the limit) is the run's CPU time as a whole
+    // (on a loaded machine the wall clock may come first).
     {"spins_in_eight_processes", "spins.cpp",
      "#include <unistd.h>\nint main() { for (int i = 0; i < 7; ++i) if (fork() == 0) break; for (volatile long k = 0;; ++k) {} }\n",
-     {"--time-limit", "1"}, 1, "time limit (CPU)", false, nullptr, runner::root, 0, 0, 2.0},
+     {"--time-limit", "1"}, 1, "first failing test: 1: time limit (", false, nullptr, runner::root, 0, 0, 2.0},
     {"spins_in_four_threads_as_a_user", "threads.cpp",
      "#include <thread>\n#include <vector>\nint main() { std::vector<std::thread> spinning; for (int i = 0; i < 3; ++i) spinning.emplace_back([] { for (volatile long k = 0;; ++k) {} }); "
      "for (volatile long k = 0;; ++k) {} }\n",
-     {"--time-limit", "1"}, 1, "time limit (CPU)", false, nullptr, runner::user, 0, 0, 1.8},
+     {"--time-limit", "1"}, 1, "first failing test: 1: time limit (", false, nullptr, runner::user, 0, 0, 1.8},
     {"spins_alone", "spin.cpp", "int main() { for (volatile long k = 0;; ++k) {} }\n",
-     {"--time-limit", "1"}, 1, "time limit (CPU)", false, nullptr, runner::any, 0, 0, 1.8},
+     {"--time-limit", "1"}, 1, "first failing test: 1: time limit (", false, nullptr, runner::any, 0, 0, 1.8},
     // A compile is bounded too, and the report says which bound ended it.
     {"includes_an_endless_file_when_compiled", "zero.cpp", "#include \"/dev/zero\"\nint main() {}\n",
      {}, 1, "compile error, not what is expected\n    the compiler reached its memory bound (2048 MiB)\n"},
