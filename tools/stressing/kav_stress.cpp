@@ -5,15 +5,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
 #include "compile_cache.h"
 #include "failure_end.h"
+#include "failure_search.h"
 #include "judged_run.h"
 #include "own_test.h"
 #include "process_group.h"
@@ -244,53 +245,21 @@ options parse_options(int argc, char** argv)
 
 bool terminal() { return isatty(2) != 0; }
 
-// The first failing generated test: its number, the test and its run.
-struct found_failure {
-    std::size_t number = 0;
-    stress_test test;
-    test_result result;
-};
-
-struct search_summary {
-    std::size_t run = 0;
-    std::int32_t largest_n = 0;
-};
-
-bool search_failure(const options& chosen, batch_of_runs& run_batch, found_failure& found,
-                    search_summary& summary)
+search_bounds search_bounds_of(const options& chosen)
 {
-    const stress_test_sequence sequence(chosen.seed, chosen.max_n);
-    const auto started = std::chrono::steady_clock::now();
-    const std::size_t total = static_cast<std::size_t>(chosen.tests);
-    const std::size_t batch = std::max<std::size_t>(1, chosen.jobs);
-    for (std::size_t first = 0; first < total && sequence.has(first); first += batch) {
-        if (chosen.seconds > 0 &&
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >
-                chosen.seconds) {
-            break;
-        }
-        std::vector<stress_test> tests;
-        std::vector<line_instance> instances;
-        for (std::size_t t = first; t < std::min(total, first + batch) && sequence.has(t); ++t) {
-            tests.push_back(sequence.test(t));
-            instances.push_back(tests.back().instance);
-            summary.largest_n = std::max(summary.largest_n, tests.back().instance.n);
-        }
-        if (terminal()) {
-            std::fprintf(stderr, "\r\x1b[Ktests run %zu of %zu, N = %d", first, total,
-                         static_cast<int>(instances.back().n));
-        }
-        const std::vector<test_result> results = run_batch(instances);
-        summary.run = first + results.size();
-        for (std::size_t i = 0; i < results.size(); ++i) {
-            if (results[i].verdict != test_verdict::accepted) {
-                found = {first + i, tests[i], results[i]};
-                summary.run = first + i + 1;
-                return true;
-            }
-        }
+    search_bounds bounds;
+    bounds.seed = chosen.seed;
+    bounds.max_n = chosen.max_n;
+    bounds.tests = chosen.tests;
+    bounds.seconds = chosen.seconds;
+    bounds.jobs = chosen.jobs;
+    if (terminal()) {
+        bounds.progress = [total = chosen.tests](std::size_t run, std::int32_t n) {
+            std::fprintf(stderr, "\r\x1b[Ktests run %zu of %lld, N = %d", run, total,
+                         static_cast<int>(n));
+        };
     }
-    return false;
+    return bounds;
 }
 
 }  // namespace
@@ -371,7 +340,7 @@ int main(int argc, char** argv)
                       static_cast<int>(found.test.instance.n), found.test.instance.marks.size(),
                       describe_run(found.result).c_str());
         first_line = line;
-    } else if (!search_failure(chosen, run_batch, found, summary)) {
+    } else if (!search_failure(search_bounds_of(chosen), std::ref(run_batch), found, summary)) {
         if (terminal()) {
             std::fputs("\r\x1b[K", stderr);
         }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "command_line.h"
 #include "process_group.h"
 #include "shown_text.h"
 #include "text_files.h"
@@ -51,7 +52,7 @@ test_result run_on(const run_setting& setting, const line_instance& test, error_
     // A solution that this host cannot start says nothing of the solution:
     // the setter's error, never a failure to shrink.
     if (result.not_started) {
-        std::fprintf(stderr, "kav-stress: %s: %s (this host cannot run it)\n",
+        std::fprintf(stderr, "%s: %s: %s (this host cannot run it)\n", program_name,
                      escaped_for_terminal(setting.program.path).c_str(),
                      escaped_for_terminal(result.detail).c_str());
         remove_work_folder();
