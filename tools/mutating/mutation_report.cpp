@@ -65,6 +65,12 @@ std::string percent(std::size_t part, std::size_t whole)
     return text;
 }
 
+// "1 test", "2 tests".
+std::string counted_words(std::size_t count, const char* thing)
+{
+    return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
 }  // namespace
 
 std::vector<int> smallest_killing_set(const mutation_results& results)
@@ -102,10 +108,11 @@ void print_report(std::FILE* out, const mutation_results& results)
     const std::size_t total = results.outcomes.size();
     const std::size_t judged = total - counted.stillborn;
     std::fprintf(out,
-                 "kav-mutate: %zu mutants of %s on %zu tests: %zu killed, %zu killed by time, "
-                 "%zu survived, %zu stillborn\n",
-                 total, shown(results.shown_path).c_str(), results.test_names.size(),
-                 counted.killed, counted.timed_out, counted.survived, counted.stillborn);
+                 "kav-mutate: %s of %s on %s: %zu killed, %zu killed by time, %zu survived, %zu "
+                 "stillborn\n",
+                 counted_words(total, "mutant").c_str(), shown(results.shown_path).c_str(),
+                 counted_words(results.test_names.size(), "test").c_str(), counted.killed,
+                 counted.timed_out, counted.survived, counted.stillborn);
     if (judged == 0) {
         std::fputs("mutation score: none, no mutant compiled\n", out);
         return;
@@ -176,8 +183,9 @@ void print_report(std::FILE* out, const mutation_results& results)
     const std::vector<int> smallest = smallest_killing_set(results);
     std::fprintf(out,
                  "a smallest set of tests that kills every killed mutant (greedy set cover%s): "
-                 "%zu tests\n",
-                 results.every_test ? "" : " over the kills seen", smallest.size());
+                 "%s\n",
+                 results.every_test ? "" : " over the kills seen",
+                 counted_words(smallest.size(), "test").c_str());
     for (const int t : smallest) {
         std::fprintf(out, "  %s\n", shown(results.test_names[static_cast<std::size_t>(t)]).c_str());
     }
