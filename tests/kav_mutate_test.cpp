@@ -239,6 +239,53 @@ TEST(kav_mutate, refuses_what_it_cannot_measure)
     }
 }
 
+// The places are the source's own tokens and syntax: nothing in a comment, a
+// string, a character constant, on a preprocessor line or from a macro.
+TEST(kav_mutate, mutates_no_comment_string_or_preprocessor_line)
+{
+    const temp_folder folder;
+    folder.write("places.cpp", "#include <cstdio>\n"
+                               "#define LIMIT 3\n"
+                               "#if LIMIT > 1\n"
+                               "int twice(int x) { return x * 2; }\n"
+                               "#endif\n"
+                               "int main()\n"
+                               "{\n"
+                               "    // i < 3 + 1\n"
+                               "    const char* text = \"i < 3 + 1\";\n"
+                               "    char c = '<';\n"
+                               "    for (int i = 0; i < LIMIT; ++i) { /* i + 1 */\n"
+                               "        std::puts(text);\n"
+                               "    }\n"
+                               "    return twice(c) == 0;\n"
+                               "}\n");
+    const program_result listed = mutate(folder, {"--list", "places.cpp"});
+    EXPECT_EQ(listed.status, 0);
+    std::string expected =
+        "mutant 1 (arithmetic): places.cpp:4:29: * -> /\n"
+        "mutant 2 (constant): places.cpp:4:31: 2 -> 1\n"
+        "mutant 3 (constant): places.cpp:4:31: 2 -> 3\n"
+        "mutant 4 (statement): places.cpp:11:5: for (int i = 0; i < LIMIT; ++i) { /* i + 1  ... "
+        "uts(text); } -> (deleted)\n"
+        "mutant 5 (constant): places.cpp:11:18: 0 -> 1\n"
+        "mutant 6 (condition): places.cpp:11:21: i < LIMIT -> !(i < LIMIT)\n"
+        "mutant 7 (condition): places.cpp:11:21: i < LIMIT -> false\n"
+        "mutant 8 (condition): places.cpp:11:21: i < LIMIT -> true\n";
+    int number = 9;
+    for (const char* other : {"!=", "<=", "==", ">", ">="}) {
+        expected += "mutant " + std::to_string(number++) +
+                    " (relational): places.cpp:11:23: < -> " + other + "\n";
+    }
+    expected += "mutant 14 (statement): places.cpp:12:9: std::puts(text) -> (deleted)\n";
+    ++number;
+    for (const char* other : {"!=", "<", "<=", ">", ">="}) {
+        expected += "mutant " + std::to_string(number++) +
+                    " (relational): places.cpp:14:21: == -> " + other + "\n";
+    }
+    expected += "mutant 20 (constant): places.cpp:14:24: 0 -> 1\n";
+    EXPECT_EQ(listed.out, expected);
+}
+
 // Each mutant is the source with one change: --mutant N prints it as judged.
 TEST(kav_mutate, a_mutant_is_reproduced_from_its_number)
 {

@@ -46,6 +46,12 @@ void add_pasted_blocks(const std::string& page, bool with_zip, std::vector<std::
             continue;
         }
 #endif
+#ifndef KAV_MUTATE
+        // kav-mutate is built only where libclang is.
+        if (block.find("kav-mutate") != std::string::npos) {
+            continue;
+        }
+#endif
         if (block.find("cd \"$(mktemp -d)\"") != std::string::npos &&
             (with_zip || block.find("zip ") == std::string::npos)) {
             blocks.push_back(block);

@@ -101,7 +101,7 @@ bool tokens_of(const source_walk& walk, span extent, std::size_t& first, std::si
         return false;
     }
     for (std::size_t t = first; t < last; ++t) {
-        if (walk.tokens[t].in_directive || walk.tokens[t].kind == CXToken_Comment) {
+        if (walk.tokens[t].in_directive) {
             return false;
         }
     }
@@ -521,7 +521,8 @@ bool first_on_line(const std::string& text, std::size_t at)
     return at == 0 || text[at - 1] == '\n';
 }
 
-// The tokens of the whole file, those of preprocessor lines marked.
+// The tokens of the whole file but its comments, those of preprocessor
+// lines marked.
 void read_tokens(source_walk& walk)
 {
     const CXSourceRange whole = clang_getRange(
@@ -534,6 +535,10 @@ void read_tokens(source_walk& walk)
     for (unsigned i = 0; i < count; ++i) {
         token read;
         read.kind = clang_getTokenKind(tokens[i]);
+        // A comment is no place, and lies between tokens like a blank.
+        if (read.kind == CXToken_Comment) {
+            continue;
+        }
         read.spelling = text_of(clang_getTokenSpelling(walk.unit, tokens[i]));
         if (!offset_in_file(walk, clang_getRangeStart(clang_getTokenExtent(walk.unit, tokens[i])),
                             read.begin) ||
