@@ -37,9 +37,9 @@ const char* status_words(mutant_status status)
 test_result run_at_limit(const solution& program, const test_copy& test, const mutation_plan& plan,
                          bool keep_answer)
 {
-    test_result result = judge_run(run_solution(program, test.instance, plan.limits, plan.source,
-                                                plan.work, keep_answer, test.memory),
-                                   test.flags);
+    test_result result = judge_run(
+        run_solution(program, test.instance, plan.limits, plan.source, plan.work, keep_answer),
+        test.flags);
     if (result.cpu_seconds > plan.limits.cpu_seconds &&
         result.verdict != test_verdict::time_limit) {
         result.verdict = test_verdict::time_limit;
