@@ -726,7 +726,9 @@ struct expectation_case {
     std::string submission;
     std::string on_5, on_8, on_3;
     int status;
-    std::string report;  // how the report starts
+    std::string report;   // how the report starts
+    std::string entries = {};  // more entries of submissions.yaml
+    std::string also = {};     // a line the report or standard error holds
 };
 
 const std::string SPINS = "while :; do :; done";
@@ -735,9 +737,9 @@ const std::string WRONG_STEP = "echo 2 2 8";  // Too long step number 2
 const expectation_case EXPECTATIONS[] = {
     {"accepted", "accepted/right.sh", "", "", "", 0, "accepted/right.sh: accepted, as expected\n"},
     {"accepted_but_not", "accepted/wa.sh", "", WRONG_STEP, "", 1,
-     "accepted/wa.sh: wrong answer, not as expected\n  not as expected: accepted/: only AC; a margin below the time limit: got AC, WA\n"},
+     "accepted/wa.sh: wrong answer, not as expected\n  not as expected: accepted/: only AC: got AC, WA\n"},
     {"use_for_time_limit_lower", "slow/spins.sh", "", "", SPINS, 1,
-     "slow/spins.sh: time limit, not as expected\n  not as expected: submissions.yaml: slow/*: a margin below the time limit: got AC, TLE; its slowest test "},
+     "slow/spins.sh: time limit, not as expected\n  not as expected: a bound of the time limit from below: every test within 0.3 s / 2: got AC, TLE; its slowest test "},
     {"wrong_answer_after_others", "wrong_answer/late.sh", "", WRONG_STEP, "", 0, "wrong_answer/late.sh: wrong answer, as expected\n"},
     {"wrong_answer_with_a_time_limit", "wrong_answer/slow.sh", SPINS, WRONG_STEP, "", 1,
      "wrong_answer/slow.sh: time limit, not as expected\n  not as expected: wrong_answer/: only AC, WA; at least one WA: got AC, TLE, WA\n"},
@@ -754,6 +756,20 @@ const expectation_case EXPECTATIONS[] = {
      "mixed/count.sh: wrong answer, not as expected\n  not as expected: submissions.yaml: mixed/*.sh: only AC, WA; at least one WA; the message \"Too long step\": got AC, WA\n"},
     {"submissions_yaml_group", "mixed/group.sh", "", WRONG_STEP, "echo 1 2", 1,
      "mixed/group.sh: wrong answer, not as expected\n  not as expected: submissions.yaml: mixed/*.sh in secret/group1: only AC: got WA\n"},
+    {"a_folder_key_reaches_its_submissions", "slow_on_big/slow.sh", "", "", SPINS, 0,
+     "slow_on_big/slow.sh: time limit, as expected\n", "slow_on_big:\n  permitted: [AC, TLE]\n"},
+    {"a_default_folder_key_overrides_its_rule", "time_limit_exceeded/wa.sh", "", WRONG_STEP, SPINS, 0,
+     "time_limit_exceeded/wa.sh: wrong answer, as expected\n", "time_limit_exceeded:\n  permitted: [AC, WA, TLE]\n"},
+    {"braces_expand_and_keys_matching_nothing_are_told", "wrong_answer/other.sh", "", "echo 0", "", 1,
+     "wrong_answer/other.sh: wrong answer, not as expected\n  not as expected: submissions.yaml: wrong_answer/{wrong,other}.sh: the message \"Too long step\": got AC, WA\n",
+     "wrong_answer/{wrong,other}.sh:\n  message: \"Too long step\"\n  secret/none:\n    permitted: [AC]\n",
+     "warning: submissions.yaml: slow/* matches no submission\nwarning: submissions.yaml: wrong_answer/{wrong,other}.sh: secret/none matches no test\n"},
+    {"test_keys_are_globs_over_groups_and_cases", "cases/wa.sh", "", "", "echo 1 2", 1,
+     "cases/wa.sh: wrong answer, not as expected\n  not as expected: submissions.yaml: cases/* in secret/*/3: only AC: got WA\n",
+     "cases/*:\n  permitted: [AC, WA]\n  secret/*/3:\n    permitted: [AC]\n"},
+    {"disjoint_permitted_sets_are_the_packages_error", "clash/right.sh", "", "", "", 3, "",
+     "clash/*:\n  permitted: [AC]\n  secret:\n    permitted: [WA]\n",
+     "kav-judge: broken package: clash/right.sh: data/secret/2: submissions.yaml: clash/*: only AC, but submissions.yaml: clash/* in secret: only WA: no verdict is permitted\n"},
     {"unknown_folder", "other/right.sh", "", "", "", 1,
      "other/right.sh: accepted, but nothing is expected of it: its folder is none the judges know, and no entry of submissions.yaml names it\n"},
 };
@@ -768,9 +784,14 @@ TEST_P(expectations_2025, hold_over_the_set_of_verdicts)
     const expectation_case& c = GetParam();
     const package_2025 package;
     const std::string path = package.write(c.submission, c.on_5, c.on_8, c.on_3);
+    if (!c.entries.empty()) {
+        const std::string yaml = package.folder.file("pkg/submissions/submissions.yaml");
+        package.folder.write("pkg/submissions/submissions.yaml", read_file(yaml) + c.entries);
+    }
     const program_result judged = run_program(KAV_JUDGE, {"pkg"}, package.folder.path());
     EXPECT_EQ(judged.status, c.status) << judged.out << judged.err;
     EXPECT_EQ(judged.out.substr(0, c.report.size()), c.report) << judged.out;
+    EXPECT_TRUE(holds(judged.out + judged.err, c.also)) << judged.out << judged.err;
     // Named on the command line, it is held to the same.
     EXPECT_EQ(run_program(KAV_JUDGE, {"pkg", path}, package.folder.path()).status, c.status);
 }
@@ -812,7 +833,8 @@ const std::string ROUTE_SOURCE =
 const folder_case FOLDERS[] = {
     {"python_without_a_main",
      {{"a.py", "x = 1\n"}, {"b.py", "y = 2\n"}},
-     "no main file among its Python files: name it main.py"},
+     "no main file among its Python files: name it __main__.py, or give its entrypoint in "
+     "submissions.yaml"},
     {"languages_mixed",
      {{"a.c", "int f;\n"}, {"b.cpp", "int main() {}\n"}},
      "b.cpp is C++, beside C sources"},
@@ -836,7 +858,8 @@ TEST_P(submission_folders, are_named_with_what_stops_them)
     }
     const program_result judged = run_program(KAV_JUDGE, {"pkg"}, package.folder.path());
     EXPECT_EQ(judged.status, 1);
-    EXPECT_EQ(without_set_up(judged.out), "accepted/multi: cannot run: " + c.problem + "\n");
+    const std::string line = "accepted/multi: cannot run: " + c.problem + "\n";
+    EXPECT_EQ(judged.out.substr(0, line.size()), line);
     EXPECT_EQ(judged.err, "");
 }
 

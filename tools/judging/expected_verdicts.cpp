@@ -1,28 +1,28 @@
 #include "expected_verdicts.h"
 
-#include <fnmatch.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <set>
 
+#include "glob_matching.h"
+
 namespace {
 
-// What each folder of submissions/ asks of the set of verdicts.
+// What each folder of submissions/ asks of the set of verdicts, as if
+// submissions.yaml began with an entry for each.
 struct folder_rule {
     const char* folder;
     std::vector<std::string> permitted;
     std::vector<std::string> required;
-    const char* time_limit_use;
 };
 
 const folder_rule FOLDER_RULES[] = {
-    {"accepted", {"AC"}, {}, "lower"},
-    {"rejected", {}, {"WA", "TLE", "RTE"}, ""},
-    {"wrong_answer", {"AC", "WA"}, {"WA"}, ""},
-    {"time_limit_exceeded", {"AC", "TLE"}, {"TLE"}, "upper"},
-    {"run_time_error", {"AC", "RTE"}, {"RTE"}, ""},
-    {"brute_force", {"AC", "TLE", "RTE"}, {"TLE", "RTE"}, ""},
+    {"accepted", {"AC"}, {}},
+    {"rejected", {}, {"WA", "TLE", "RTE"}},
+    {"wrong_answer", {"AC", "WA"}, {"WA"}},
+    {"time_limit_exceeded", {"AC", "TLE"}, {"TLE"}},
+    {"run_time_error", {"AC", "RTE"}, {"RTE"}},
+    {"brute_force", {"AC", "TLE", "RTE"}, {"TLE", "RTE"}},
 };
 
 std::string joined(const std::vector<std::string>& words, const char* separator)
@@ -34,7 +34,12 @@ std::string joined(const std::vector<std::string>& words, const char* separator)
     return text;
 }
 
-// The keys of an entry that are no test data group.
+bool holds(const std::vector<std::string>& words, const std::string& word)
+{
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// The keys of an entry that are no test data group nor test case.
 bool is_rule_key(const std::string& key)
 {
     for (const char* known : {"permitted", "required", "message", "use_for_time_limit", "language",
@@ -46,9 +51,14 @@ bool is_rule_key(const std::string& key)
     return false;
 }
 
-verdict_rule rule_of(const yaml_node& entry, const std::string& from, const std::string& group)
+bool is_test_key(const std::string& key, const yaml_node& value)
 {
-    verdict_rule rule{from, group, {}, {}, "", ""};
+    return !is_rule_key(key) && !value.fields.empty();
+}
+
+// The rule an entry gives, over the fields of base it leaves out.
+verdict_rule rule_of(const yaml_node& entry, verdict_rule rule)
+{
     if (const yaml_node* permitted = field_of(entry, "permitted")) {
         rule.permitted = words_of(*permitted);
     }
@@ -59,24 +69,39 @@ verdict_rule rule_of(const yaml_node& entry, const std::string& from, const std:
         rule.message = message->scalar;
     }
     if (const yaml_node* use = field_of(entry, "use_for_time_limit")) {
-        rule.time_limit_use = use->scalar;
+        rule.time_limit_use = use->scalar == "true" ? "" : use->scalar;
     }
     return rule;
 }
 
-// The test data group of a test: its folder below data/ ("secret",
-// "secret/group1").
-std::string group_of(const judge_test& test)
+// The entry's own rule, then one for each test key in it.
+void add_rules(const yaml_node& entry, const verdict_rule& base, std::vector<verdict_rule>& rules)
 {
-    const std::string name = test.name.rfind("data/", 0) == 0 ? test.name.substr(5) : test.name;
-    const std::size_t slash = name.rfind('/');
-    return slash == std::string::npos ? "" : name.substr(0, slash);
+    rules.push_back(rule_of(entry, base));
+    for (const auto& [key, value] : entry.fields) {
+        if (is_test_key(key, value)) {
+            rules.push_back(rule_of(value, {base.from, key, {}, {}, "", ""}));
+        }
+    }
 }
 
-bool in_group(const judge_test& test, const std::string& group)
+std::string without_slash(std::string key)
 {
-    const std::string own = group_of(test);
-    return group.empty() || own == group || own.rfind(group + "/", 0) == 0;
+    while (key.size() > 1 && key.back() == '/') {
+        key.pop_back();
+    }
+    return key;
+}
+
+// A test's name below data/: "secret/group1/3".
+std::string name_in_data(const judge_test& test)
+{
+    return test.name.rfind("data/", 0) == 0 ? test.name.substr(5) : test.name;
+}
+
+bool covers(const verdict_rule& rule, const judge_test& test)
+{
+    return rule.tests.empty() || glob_matches(rule.tests, name_in_data(test));
 }
 
 // What a judge's message for the test holds: the line and the explanation.
@@ -98,12 +123,65 @@ std::string rule_in_words(const verdict_rule& rule)
     if (!rule.message.empty()) {
         parts.push_back("the message \"" + rule.message + "\"");
     }
-    if (rule.time_limit_use == "lower") {
-        parts.push_back("a margin below the time limit");
-    } else if (rule.time_limit_use == "upper") {
-        parts.push_back("a test beyond the time limit");
+    if (!rule.time_limit_use.empty()) {
+        parts.push_back("use_for_time_limit " + rule.time_limit_use);
     }
-    return rule.from + (rule.group.empty() ? "" : " in " + rule.group) + ": " + joined(parts, "; ");
+    return rule.from + (rule.tests.empty() ? "" : " in " + rule.tests) + ": " +
+           joined(parts, "; ");
+}
+
+std::string got_words(const std::set<std::string>& got)
+{
+    return "got " + joined(std::vector<std::string>(got.begin(), got.end()), ", ");
+}
+
+std::string seconds_text(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", seconds);
+    return text;
+}
+
+// The bound the submission gives the time limit, held as a rule of its
+// own: below, every test within the limit divided by ac_to_time_limit;
+// above, a test beyond the limit where no rule requires TLE already.
+std::optional<broken_rule> broken_bound(const std::vector<verdict_rule>& rules,
+                                        const std::string& time_limit_use,
+                                        const std::vector<test_result>& results,
+                                        const test_folder& tests, double time_limit)
+{
+    std::set<std::string> got;
+    broken_rule broken;
+    double slowest = 0;
+    const double factor = tests.package.ac_to_time_limit;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        got.insert(verdict_code(results[i].verdict));
+        slowest = std::max(slowest, results[i].cpu_seconds);
+        if (time_limit_use == "lower" && results[i].cpu_seconds * factor > time_limit) {
+            broken.shown_by.push_back(i);
+        }
+    }
+    if (time_limit_use == "lower" && !broken.shown_by.empty()) {
+        char bound[64];
+        std::snprintf(bound, sizeof bound, "%g s / %g", time_limit, factor);
+        broken.words = "a bound of the time limit from below: every test within " +
+                       std::string(bound) + ": " + got_words(got) + "; its slowest test " +
+                       seconds_text(slowest);
+        return broken;
+    }
+    const bool tle_required = std::any_of(rules.begin(), rules.end(), [](const verdict_rule& rule) {
+        return rule.required == std::vector<std::string>{"TLE"};
+    });
+    if (time_limit_use == "upper" && !tle_required && got.count("TLE") == 0 &&
+        results.size() == tests.tests.size()) {
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            broken.shown_by.push_back(i);
+        }
+        broken.words = "a bound of the time limit from above: a test beyond the time limit: " +
+                       got_words(got);
+        return broken;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -130,90 +208,172 @@ const char* verdict_code(test_verdict verdict)
 std::vector<verdict_rule> rules_for(const std::string& relative, const yaml_node& submissions_yaml)
 {
     std::vector<verdict_rule> rules;
-    const std::string folder = relative.substr(0, relative.find('/'));
+    std::vector<std::string> folder_keys;
     for (const folder_rule& known : FOLDER_RULES) {
-        if (folder == known.folder) {
-            rules.push_back(
-                {folder + "/", "", known.permitted, known.required, "", known.time_limit_use});
-        }
-    }
-    for (const auto& [glob, entry] : submissions_yaml.fields) {
-        if (fnmatch(glob.c_str(), relative.c_str(), FNM_PATHNAME) != 0) {
+        if (!glob_matches(known.folder, relative)) {
             continue;
         }
-        const std::string from = "submissions.yaml: " + glob;
-        rules.push_back(rule_of(entry, from, ""));
-        for (const auto& [key, value] : entry.fields) {
-            if (!is_rule_key(key) && !value.fields.empty()) {
-                rules.push_back(rule_of(value, from, key));
-            }
+        const verdict_rule folder{std::string(known.folder) + "/", "", known.permitted,
+                                  known.required, "", ""};
+        const auto named = std::find_if(
+            submissions_yaml.fields.begin(), submissions_yaml.fields.end(),
+            [&](const auto& field) { return without_slash(field.first) == known.folder; });
+        if (named == submissions_yaml.fields.end()) {
+            rules.push_back(folder);
+            continue;
+        }
+        // The folder's name as a key overrides its rule, field by field.
+        folder_keys.push_back(named->first);
+        verdict_rule overridden = folder;
+        overridden.from = "submissions.yaml: " + named->first;
+        add_rules(named->second, overridden, rules);
+    }
+    for (const auto& [glob, entry] : submissions_yaml.fields) {
+        if (!holds(folder_keys, glob) && glob_matches(glob, relative)) {
+            add_rules(entry, {"submissions.yaml: " + glob, "", {}, {}, "", ""}, rules);
         }
     }
     return rules;
 }
 
-std::vector<broken_rule> broken_rules(const std::vector<verdict_rule>& rules,
-                                      const std::vector<test_result>& results,
-                                      const test_folder& tests, double time_limit)
+run_settings run_settings_for(const std::string& relative, const yaml_node& submissions_yaml)
 {
-    std::vector<broken_rule> broken;
-    const std::string time_limit_use = time_limit_use_of(rules);
+    run_settings settings;
+    for (const auto& [glob, entry] : submissions_yaml.fields) {
+        if (relative.empty() || !glob_matches(glob, relative)) {
+            continue;
+        }
+        if (const yaml_node* entrypoint = field_of(entry, "entrypoint")) {
+            settings.entrypoint = entrypoint->scalar;
+        }
+        if (const yaml_node* language = field_of(entry, "language")) {
+            settings.language = language->scalar;
+        }
+    }
+    return settings;
+}
+
+std::string time_limit_use_of(const std::vector<verdict_rule>& rules, const test_folder& tests)
+{
+    // Without a word of its own, the verdicts decide: no test may get TLE
+    // (every rule on the test taken together), or one must.
+    const bool tle_nowhere = std::all_of(
+        tests.tests.begin(), tests.tests.end(), [&](const judge_test& test) {
+            return std::any_of(rules.begin(), rules.end(), [&](const verdict_rule& rule) {
+                return covers(rule, test) && !rule.permitted.empty() &&
+                       !holds(rule.permitted, "TLE");
+            });
+        });
+    const bool tle_required = std::any_of(rules.begin(), rules.end(), [](const verdict_rule& rule) {
+        return rule.required == std::vector<std::string>{"TLE"};
+    });
+    const std::string by_verdicts = tle_nowhere ? "lower" : tle_required ? "upper" : "";
+    std::string stated;
+    bool unstated = false;
     for (const verdict_rule& rule : rules) {
-        const auto permitted = [&](const std::string& code) {
-            return rule.permitted.empty() || std::find(rule.permitted.begin(), rule.permitted.end(),
-                                                       code) != rule.permitted.end();
-        };
-        // A margin is asked only while no later rule takes the submission
-        // out of setting the time limit.
-        const bool margin_asked = rule.time_limit_use == "lower" && time_limit_use == "lower";
+        if (!rule.tests.empty()) {
+            continue;
+        }
+        if (rule.time_limit_use.empty()) {
+            unstated = true;
+        } else if (rule.time_limit_use != "false") {
+            stated = rule.time_limit_use;
+        }
+    }
+    return !stated.empty() ? stated : unstated ? by_verdicts : "";
+}
+
+std::optional<std::string> contradiction_in(const std::vector<verdict_rule>& rules,
+                                            const test_folder& tests)
+{
+    for (std::size_t a = 0; a < rules.size(); ++a) {
+        for (std::size_t b = a + 1; b < rules.size(); ++b) {
+            const verdict_rule& first = rules[a];
+            const verdict_rule& second = rules[b];
+            if (first.permitted.empty() || second.permitted.empty() ||
+                std::any_of(first.permitted.begin(), first.permitted.end(),
+                            [&](const std::string& code) { return holds(second.permitted, code); })) {
+                continue;
+            }
+            for (const judge_test& test : tests.tests) {
+                if (covers(first, test) && covers(second, test)) {
+                    return test.name + ": " + rule_in_words(first) + ", but " +
+                           rule_in_words(second) + ": no verdict is permitted";
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> unmatched_keys(const yaml_node& submissions_yaml,
+                                        const std::vector<std::string>& submissions,
+                                        const test_folder& tests)
+{
+    std::vector<std::string> unmatched;
+    for (const auto& [glob, entry] : submissions_yaml.fields) {
+        if (std::none_of(submissions.begin(), submissions.end(),
+                         [&](const std::string& path) { return glob_matches(glob, path); })) {
+            unmatched.push_back("submissions.yaml: " + glob + " matches no submission");
+        }
+        for (const auto& [key, value] : entry.fields) {
+            if (is_test_key(key, value) &&
+                std::none_of(tests.tests.begin(), tests.tests.end(), [&](const judge_test& test) {
+                    return glob_matches(key, name_in_data(test));
+                })) {
+                unmatched.push_back("submissions.yaml: " + glob + ": " + key +
+                                    " matches no test");
+            }
+        }
+    }
+    return unmatched;
+}
+
+rules_held hold_rules(const std::vector<verdict_rule>& rules, const std::string& time_limit_use,
+                      const std::vector<test_result>& results, const test_folder& tests,
+                      double time_limit)
+{
+    rules_held held;
+    for (const verdict_rule& rule : rules) {
         std::set<std::string> got;
         bool message_found = false;
-        double slowest = 0;
+        bool all_ran = true;
         std::vector<std::size_t> covered;
-        std::vector<std::size_t> outside;  // a verdict not permitted, or past the margin
-        for (std::size_t i = 0; i < results.size(); ++i) {
-            if (!in_group(tests.tests[i], rule.group)) {
+        std::vector<std::size_t> outside;  // a verdict not permitted
+        for (std::size_t i = 0; i < tests.tests.size(); ++i) {
+            if (!covers(rule, tests.tests[i])) {
+                continue;
+            }
+            if (i >= results.size()) {
+                all_ran = false;
                 continue;
             }
             const std::string code = verdict_code(results[i].verdict);
             got.insert(code);
             message_found = message_found || message_holds(results[i], rule.message);
-            slowest = std::max(slowest, results[i].cpu_seconds);
             covered.push_back(i);
-            if (!permitted(code) ||
-                (margin_asked &&
-                 results[i].cpu_seconds * tests.package.ac_to_time_limit > time_limit)) {
+            if (!rule.permitted.empty() && !holds(rule.permitted, code)) {
                 outside.push_back(i);
             }
         }
-        const bool no_tle = rule.time_limit_use == "upper" && got.count("TLE") == 0;
         const bool never_came =
             (!rule.required.empty() &&
              std::none_of(rule.required.begin(), rule.required.end(),
                           [&](const std::string& code) { return got.count(code) > 0; })) ||
-            (!rule.message.empty() && !message_found) || no_tle;
-        if (outside.empty() && !never_came) {
-            continue;
+            (!rule.message.empty() && !message_found);
+        if (!outside.empty() || (never_came && all_ran)) {
+            held.broken.push_back(
+                {rule_in_words(rule) + ": " + got_words(got), outside.empty() ? covered : outside});
+        } else if (never_came) {
+            // The tests not run could still give what it asks.
+            held.unchecked.push_back(rule_in_words(rule));
         }
-        const bool time_broken =
-            no_tle || (margin_asked && slowest * tests.package.ac_to_time_limit > time_limit);
-        char slowest_text[64];
-        std::snprintf(slowest_text, sizeof slowest_text, "; its slowest test %.2f s", slowest);
-        broken.push_back({rule_in_words(rule) + ": got " +
-                              joined(std::vector<std::string>(got.begin(), got.end()), ", ") +
-                              (time_broken ? slowest_text : ""),
-                          never_came ? covered : outside});
     }
-    return broken;
-}
-
-std::string time_limit_use_of(const std::vector<verdict_rule>& rules)
-{
-    std::string use;
-    for (const verdict_rule& rule : rules) {
-        use = rule.time_limit_use.empty() ? use : rule.time_limit_use;
+    if (std::optional<broken_rule> bound =
+            broken_bound(rules, time_limit_use, results, tests, time_limit)) {
+        held.broken.push_back(std::move(*bound));
     }
-    return use == "false" ? "" : use;
+    return held;
 }
 
 std::string rules_in_words(const std::vector<verdict_rule>& rules)

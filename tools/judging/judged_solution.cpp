@@ -5,11 +5,13 @@
 
 namespace fs = std::filesystem;
 
-void expect_of_folder(judged_solution& judged, bool from_submissions)
+void expect_of_folder(judged_solution& judged, bool in_submissions, test_layout layout)
 {
     const std::string folder = fs::path(judged.program.path).parent_path().filename().string();
+    const bool kattis = layout == test_layout::kattis || layout == test_layout::kattis_2025;
     judged.expects_something = true;
-    judged.time_limit_use = !from_submissions                 ? ""
+    judged.memory_as_run_time_error = kattis;
+    judged.time_limit_use = !in_submissions                   ? ""
                             : folder == "accepted"            ? "lower"
                             : folder == "time_limit_exceeded" ? "upper"
                                                               : "";
@@ -19,27 +21,31 @@ void expect_of_folder(judged_solution& judged, bool from_submissions)
         judged.expected = test_verdict::time_limit;
     } else if (folder == "run_time_error") {
         judged.expected = test_verdict::run_time_error;
-    } else if (folder == "memory_limit_exceeded") {
+    } else if (folder == "memory_limit_exceeded" && !kattis) {
         judged.expected = test_verdict::memory_limit;
     } else {
         judged.expected.reset();
-        judged.expects_something = folder == "accepted" || !from_submissions;
+        judged.expects_something = folder == "accepted" || !in_submissions;
     }
+    judged.expected_from_name = !in_submissions && judged.expected.has_value();
 }
 
 void expect_by_rules(judged_solution& judged, const std::string& relative,
-                     const yaml_node& submissions_yaml)
+                     const yaml_node& submissions_yaml, const test_folder& tests)
 {
     judged.by_rules = true;
     judged.rules = rules_for(relative, submissions_yaml);
     judged.expects_something = !judged.rules.empty();
-    judged.time_limit_use = time_limit_use_of(judged.rules);
+    judged.time_limit_use = time_limit_use_of(judged.rules, tests);
 }
 
 void check_rules(judged_solution& judged, const test_folder& tests, double time_limit)
 {
     if (judged.by_rules) {
-        judged.broken = broken_rules(judged.rules, judged.results, tests, time_limit);
+        rules_held held =
+            hold_rules(judged.rules, judged.time_limit_use, judged.results, tests, time_limit);
+        judged.broken = std::move(held.broken);
+        judged.unchecked = std::move(held.unchecked);
     }
 }
 
@@ -92,7 +98,10 @@ bool as_expected(const judged_solution& judged)
     if (judged.by_rules) {
         return judged.broken.empty();
     }
-    const test_verdict got = overall_verdict(judged);
+    test_verdict got = overall_verdict(judged);
+    if (got == test_verdict::memory_limit && judged.memory_as_run_time_error) {
+        got = test_verdict::run_time_error;
+    }
     return judged.expected ? got == *judged.expected : got == test_verdict::accepted;
 }
 
@@ -110,14 +119,21 @@ std::string outcome_words(const judged_solution& judged)
         return got + ", but nothing is expected of it: its folder is none the judges know" +
                (judged.by_rules ? ", and no entry of submissions.yaml names it" : "");
     }
+    // The rules that the tests not run could still meet are told, never
+    // taken as broken.
+    std::string unchecked;
+    for (const std::string& rule : judged.unchecked) {
+        unchecked += (unchecked.empty() ? "; unchecked, as --lazy stopped it: " : "; ") + rule;
+    }
+    const char* from_name = judged.expected_from_name ? " from its folder's name" : "";
     if (as_expected(judged)) {
-        return got + ", as expected";
+        return got + ", as expected" + from_name + unchecked;
     }
     if (judged.by_rules) {
-        return got + ", not as expected";
+        return got + ", not as expected" + unchecked;
     }
     return got + ", but " + (judged.expected ? verdict_words(*judged.expected) : "accepted") +
-           " is expected";
+           " is expected" + from_name;
 }
 
 std::string result_words(const test_result& result)

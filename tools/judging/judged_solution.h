@@ -16,17 +16,20 @@ struct judged_solution {
     solution program;
     std::string shown_name;                // as reports name it
     std::optional<test_verdict> expected;  // the first failure its folder asks for
+    bool expected_from_name = false;       // a solution outside the package, by its folder's name
+    bool memory_as_run_time_error = false;  // the Kattis judges' way: a memory kill is an RTE
     bool expects_something = true;         // false: a folder that asks for nothing
     // The 2025-09 format: the set of verdicts over all tests is held to
     // these rules, not the first failing test.
     bool by_rules = false;
     std::vector<verdict_rule> rules;
     std::vector<broken_rule> broken;    // the rules its results break
+    std::vector<std::string> unchecked;  // the rules the tests not run could still meet
     std::vector<test_result> results;   // one a test, in the tests' order
     std::vector<double> spreads;        // a test's slowest run less its fastest, in CPU s
     std::vector<std::string> pictures;  // a wrong answer's drawing (SVG), else ""
-    // How its times bound the time limit: "lower" (an accepted one),
-    // "upper" (one that must run out of time), or "" (neither).
+    // How its times bound the time limit: "lower" (no test may run out of
+    // time), "upper" (one must), or "" (neither).
     std::string time_limit_use;
 };
 
@@ -34,13 +37,16 @@ struct judged_solution {
 // their submissions. The legacy formats (the first failing test decides):
 // accepted/ none (nullopt), wrong_answer/ a wrong answer first,
 // time_limit_exceeded/ a time limit first, run_time_error/ a run-time error
-// first; expects_something is false for any other folder of submissions/.
-// A solution named on the command line that stands in none of them is
-// expected to be accepted. In a 2025-09 package, a submission of its
-// submissions/ (relative: its path there) is held to the rules instead.
-void expect_of_folder(judged_solution& judged, bool from_submissions);
+// first (in the Kattis layouts a memory kill too, as their judges take it;
+// elsewhere memory_limit_exceeded/ a memory limit first); expects_something
+// is false for any other folder of the package's submissions/. A solution
+// outside them is held to its folder's name the same way, and expected to
+// be accepted where the name is none of those. In a 2025-09 package, a
+// submission of its submissions/ (relative: its path there) is held to the
+// rules instead.
+void expect_of_folder(judged_solution& judged, bool in_submissions, test_layout layout);
 void expect_by_rules(judged_solution& judged, const std::string& relative,
-                     const yaml_node& submissions_yaml);
+                     const yaml_node& submissions_yaml, const test_folder& tests);
 
 // Once it has run: the rules it breaks.
 void check_rules(judged_solution& judged, const test_folder& tests, double time_limit);

@@ -306,16 +306,36 @@ std::vector<std::string> package_submissions(const std::string& folder)
 
 // A submission that is a folder: its sources built together, or why they
 // cannot be.
-solution prepare_folder(const std::string& path, const std::string& work)
+solution prepare_folder(const std::string& path, const std::string& work,
+                        const std::string& entrypoint, std::string& note)
 {
-    const submission_folder folder = sources_of_folder(path);
+    const submission_folder folder = sources_of_folder(path, entrypoint);
     if (!folder.problem.empty()) {
         solution prepared;
         prepared.path = path;
         prepared.problem = folder.problem;
         return prepared;
     }
+    note = folder.note;
     return prepare_sources(path, folder.sources, work);
+}
+
+// A submission as submissions.yaml has it run: in the language it names
+// (or why it cannot be), a folder from its entrypoint.
+solution prepare_submission(const std::string& path, const std::string& work,
+                            const run_settings& settings, std::string& note)
+{
+    if (!settings.language.empty()) {
+        if (const std::string problem = language_mismatch(settings.language, path);
+            !problem.empty()) {
+            solution prepared;
+            prepared.path = path;
+            prepared.problem = problem;
+            return prepared;
+        }
+    }
+    return fs::is_directory(path) ? prepare_folder(path, work, settings.entrypoint, note)
+                                  : prepare_solution(path, work);
 }
 
 // The path of path within folder ("accepted/kav.cpp"), or "" when it lies
@@ -469,6 +489,31 @@ int main(int argc, char** argv)
                      escaped_for_terminal(chosen.tests[0]).c_str());
     }
     const problem_package& package = tests.package;
+    const yaml_node submissions_yaml =
+        read_yaml_file((fs::path(tests.submissions) / "submissions.yaml").string());
+    std::vector<judged_solution> solutions;
+    std::vector<std::string> submitted;  // each one's path in submissions/, or ""
+    for (const std::string& path : paths) {
+        judged_solution judged;
+        judged.program.path = path;
+        judged.shown_name =
+            from_submissions ? fs::relative(path, tests.submissions).string() : path;
+        const std::string in_submissions = path_in(path, tests.submissions);
+        if (package.format_2025 && !in_submissions.empty()) {
+            expect_by_rules(judged, in_submissions, submissions_yaml, tests);
+            if (const std::optional<std::string> contradiction =
+                    contradiction_in(judged.rules, tests)) {
+                std::fprintf(stderr, "kav-judge: broken package: %s: %s\n",
+                             escaped_for_terminal(judged.shown_name).c_str(),
+                             escaped_for_terminal(*contradiction).c_str());
+                return BROKEN_TEST;
+            }
+        } else {
+            expect_of_folder(judged, !in_submissions.empty(), tests.layout);
+        }
+        submitted.push_back(in_submissions);
+        solutions.push_back(std::move(judged));
+    }
     run_limits limits;
     limits.cpu_seconds = chosen.time_limit > 0    ? chosen.time_limit
                          : package.time_limit > 0 ? package.time_limit
@@ -509,20 +554,15 @@ int main(int argc, char** argv)
         }
     };
 
-    const yaml_node submissions_yaml =
-        read_yaml_file((fs::path(tests.submissions) / "submissions.yaml").string());
-    std::vector<judged_solution> solutions;
-    for (const std::string& path : paths) {
-        judged_solution judged;
-        judged.program =
-            fs::is_directory(path) ? prepare_folder(path, work) : prepare_solution(path, work);
-        judged.shown_name =
-            from_submissions ? fs::relative(path, tests.submissions).string() : path;
-        const std::string in_submissions = path_in(path, tests.submissions);
-        if (package.format_2025 && !in_submissions.empty()) {
-            expect_by_rules(judged, in_submissions, submissions_yaml);
-        } else {
-            expect_of_folder(judged, from_submissions);
+    std::vector<std::string> notes;  // what the package format leaves to kav-judge
+    for (std::size_t s = 0; s < solutions.size(); ++s) {
+        judged_solution& judged = solutions[s];
+        const std::string path = judged.program.path;
+        std::string note;
+        judged.program = prepare_submission(
+            path, work, run_settings_for(submitted[s], submissions_yaml), note);
+        if (!note.empty()) {
+            notes.push_back(judged.shown_name + " " + note);
         }
         if (!judged.program.command.empty()) {
             run_all(judged, copies, plan, work);
@@ -531,7 +571,6 @@ int main(int argc, char** argv)
         }
         end_if_broken();
         end_if_host_lacks(judged);
-        solutions.push_back(std::move(judged));
     }
 
     time_facts facts;
@@ -560,6 +599,16 @@ int main(int argc, char** argv)
     if (!facts.derived || facts.derivation.found) {
         facts.warnings = time_limit_warnings(solutions, tests, facts);
     }
+    // A key that matches nothing is a rule never checked: told, where the
+    // whole package is judged.
+    if (package.format_2025 && from_submissions && chosen.test_patterns.empty() &&
+        chosen.tests.size() == 1 &&
+        fs::weakly_canonical(chosen.tests[0]) == fs::weakly_canonical(package.root)) {
+        for (const std::string& warning : unmatched_keys(submissions_yaml, submitted, tests)) {
+            facts.warnings.push_back(warning);
+        }
+    }
+    facts.warnings.insert(facts.warnings.end(), notes.begin(), notes.end());
 
     // With the JSON on standard output, that is all it holds: the report
     // goes to standard error.

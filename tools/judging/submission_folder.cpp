@@ -35,13 +35,28 @@ bool tests_main_name(const std::string& path)
     return code.find("__name__") != std::string::npos && code.find("__main__") != std::string::npos;
 }
 
-// The Python main file moved first, or a problem.
-void put_main_first(submission_folder& found)
+bool named(const std::string& source, const std::string& name)
+{
+    return fs::path(source).filename() == name;
+}
+
+// The Python main file moved first, or a problem: the entrypoint given,
+// else __main__.py as the package format names it, else (told in note)
+// main.py, the only .py file, or the only one that tests __name__.
+void put_main_first(submission_folder& found, const std::string& entrypoint)
 {
     std::vector<std::string>& sources = found.sources;
-    auto main = std::find_if(sources.begin(), sources.end(), [](const std::string& source) {
-        return fs::path(source).filename() == "main.py";
-    });
+    const std::string wanted = entrypoint.empty() ? "__main__.py" : entrypoint;
+    auto main = std::find_if(sources.begin(), sources.end(),
+                             [&](const std::string& source) { return named(source, wanted); });
+    if (main == sources.end() && !entrypoint.empty()) {
+        found.problem = "its entrypoint " + entrypoint + " is none of its Python files";
+        return;
+    }
+    if (main == sources.end()) {
+        main = std::find_if(sources.begin(), sources.end(),
+                            [](const std::string& source) { return named(source, "main.py"); });
+    }
     if (main == sources.end() && sources.size() == 1) {
         main = sources.begin();
     }
@@ -50,15 +65,21 @@ void put_main_first(submission_folder& found)
         main = std::find_if(sources.begin(), sources.end(), tests_main_name);
     }
     if (main == sources.end()) {
-        found.problem = "no main file among its Python files: name it main.py";
+        found.problem = "no main file among its Python files: name it __main__.py, or give its "
+                        "entrypoint in submissions.yaml";
         return;
+    }
+    if (!named(*main, wanted)) {
+        found.note = "runs " + fs::path(*main).filename().string() +
+                     ": it has no __main__.py, the package format's entry point for Python, "
+                     "and submissions.yaml gives no entrypoint";
     }
     std::rotate(sources.begin(), main, main + 1);
 }
 
 }  // namespace
 
-submission_folder sources_of_folder(const std::string& folder)
+submission_folder sources_of_folder(const std::string& folder, const std::string& entrypoint)
 {
     submission_folder found;
     std::error_code error;
@@ -91,9 +112,32 @@ submission_folder sources_of_folder(const std::string& folder)
     if (found.sources.empty()) {
         found.problem = "no C, C++ or Python source in it";
     } else if (found.language == source_language::python) {
-        put_main_first(found);
+        put_main_first(found, entrypoint);
     }
     return found;
+}
+
+std::string language_mismatch(const std::string& code, const std::string& path)
+{
+    const source_language wanted = code == "c"                          ? source_language::c
+                                   : code == "cpp"                      ? source_language::cpp
+                                   : code == "python3" || code == "python" ? source_language::python
+                                                                        : source_language::none;
+    if (wanted == source_language::none) {
+        return "its language " + code + " (submissions.yaml) is none that kav-judge runs: c, "
+               "cpp, python3";
+    }
+    source_language found = source_language::none;
+    if (fs::is_directory(path)) {
+        found = sources_of_folder(path, "").language;
+    } else {
+        language_of(path, found);
+    }
+    if (found != wanted) {
+        return "its language " + code + " (submissions.yaml) is " + language_name(wanted) +
+               ", but its sources are " + language_name(found);
+    }
+    return "";
 }
 
 const char* language_name(source_language language)

@@ -15,13 +15,20 @@ struct submission_folder {
     // first, then the others.
     std::vector<std::string> sources;
     std::string problem;  // why it cannot run, naming the entry; "" when it can
+    std::string note;     // which main file was taken where the format names none of them
 };
 
 // The folder's sources. Every entry must be a source or a header of one
-// language (.c; .cpp, .cc, .cxx; .h, .hpp, .hh, .hxx; or .py); Python's
-// main file is main.py, else the only .py file, else the only one that
-// tests __name__ against "__main__".
-submission_folder sources_of_folder(const std::string& folder);
+// language (.c; .cpp, .cc, .cxx; .h, .hpp, .hh, .hxx; or .py). Python's
+// main file is the entrypoint given (submissions.yaml's), else __main__.py
+// as the package format has it, else main.py, the only .py file, or the
+// only one that tests __name__ against "__main__" (told in note).
+submission_folder sources_of_folder(const std::string& folder, const std::string& entrypoint);
+
+// Why a submission that submissions.yaml gives a language (the package
+// format's code: c, cpp, python3) cannot run as it: a language this runner
+// lacks, or sources of another; "" when it can.
+std::string language_mismatch(const std::string& code, const std::string& path);
 
 // "C", "C++", "Python".
 const char* language_name(source_language language);
