@@ -349,6 +349,8 @@ const solution_case SOLUTIONS[] = {
      1, "output limit, but accepted is expected\n", "output limit (SIGXFSZ)"},
     {"compile_error", "broken.cpp", "int main() { return x; }\n",
      1, "compile error, not what is expected\n", ""},
+    {"held_to_its_folders_name", "run_time_error/exits.cpp", "int main() { return 1; }\n",
+     0, "run-time error, as expected from its folder's name\n", "run-time error (exit status 1)"},
 };
 // clang-format on
 
@@ -360,6 +362,7 @@ TEST_P(judged_solution, gets_its_verdict)
 {
     const solution_case& c = GetParam();
     const small_set set;
+    fs::create_directories(fs::path(set.folder.file(c.file)).parent_path());
     set.folder.write(c.file, c.source);
     run_options options;
     options.environment = {"TMPDIR=" + set.folder.path()};
@@ -378,7 +381,7 @@ TEST_P(judged_solution, gets_its_verdict)
     EXPECT_EQ(judged.err, "");
     // Only what was there: no work folder, no kav.out beside the tests.
     std::vector<std::string> left = left_in(set.folder.path());
-    std::vector<std::string> there = {c.file, "tests"};
+    std::vector<std::string> there = {fs::path(c.file).begin()->string(), "tests"};
     std::sort(left.begin(), left.end());
     std::sort(there.begin(), there.end());
     EXPECT_EQ(left, there);
@@ -729,10 +732,14 @@ struct expectation_case {
     std::string report;   // how the report starts
     std::string entries = {};  // more entries of submissions.yaml
     std::string also = {};     // a line the report or standard error holds
+    std::string problem_yaml = {};  // another problem.yaml: another format
 };
 
 const std::string SPINS = "while :; do :; done";
 const std::string WRONG_STEP = "echo 2 2 8";  // Too long step number 2
+// A buffer of 400 MiB, filled.
+const std::string HOG = "dd if=/dev/zero of=/dev/null bs=400M count=1 2>/dev/null";
+const std::string LEGACY = "name: Kav\n";
 // clang-format off
 const expectation_case EXPECTATIONS[] = {
     {"accepted", "accepted/right.sh", "", "", "", 0, "accepted/right.sh: accepted, as expected\n"},
@@ -770,6 +777,10 @@ const expectation_case EXPECTATIONS[] = {
     {"disjoint_permitted_sets_are_the_packages_error", "clash/right.sh", "", "", "", 3, "",
      "clash/*:\n  permitted: [AC]\n  secret:\n    permitted: [WA]\n",
      "kav-judge: broken package: clash/right.sh: data/secret/2: submissions.yaml: clash/*: only AC, but submissions.yaml: clash/* in secret: only WA: no verdict is permitted\n"},
+    {"a_memory_kill_meets_run_time_error_in_the_legacy_kattis_layout", "run_time_error/hog.sh", "", "", HOG, 0,
+     "run_time_error/hog.sh: memory limit, as expected\n", "", "", LEGACY},
+    {"no_memory_limit_exceeded_in_the_legacy_kattis_layout", "memory_limit_exceeded/hog.sh", "", "", HOG, 1,
+     "memory_limit_exceeded/hog.sh: memory limit, but nothing is expected of it: its folder is none the judges know\n", "", "", LEGACY},
     {"unknown_folder", "other/right.sh", "", "", "", 1,
      "other/right.sh: accepted, but nothing is expected of it: its folder is none the judges know, and no entry of submissions.yaml names it\n"},
 };
@@ -784,6 +795,9 @@ TEST_P(expectations_2025, hold_over_the_set_of_verdicts)
     const expectation_case& c = GetParam();
     const package_2025 package;
     const std::string path = package.write(c.submission, c.on_5, c.on_8, c.on_3);
+    if (!c.problem_yaml.empty()) {
+        package.folder.write("pkg/problem.yaml", c.problem_yaml);
+    }
     if (!c.entries.empty()) {
         const std::string yaml = package.folder.file("pkg/submissions/submissions.yaml");
         package.folder.write("pkg/submissions/submissions.yaml", read_file(yaml) + c.entries);
