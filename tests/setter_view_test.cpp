@@ -408,10 +408,13 @@ struct timed_package {
         folder.write("pkg/data/secret/2.in", "8 0\n");
         folder.write("pkg/data/secret/2.ans", "2\n4\n8\n");
     }
+    // Those in wrong_answer/ answer N = 5 wrongly.
     void submit(const std::string& relative, double burn) const
     {
         fs::create_directories(fs::path(folder.file("pkg/submissions/" + relative)).parent_path());
-        folder.write("pkg/submissions/" + relative, c_solution("", "", burn));
+        const bool wrong = relative.rfind("wrong_answer/", 0) == 0;
+        folder.write("pkg/submissions/" + relative,
+                     c_solution(wrong ? "puts(\"1 2\");" : "", "", burn));
     }
 };
 
@@ -423,22 +426,28 @@ struct derivation_case {
     int status;
     std::string first_line;
     std::string last_line;  // how it was reached
+    std::string slowest = "accepted/fast.c";  // the bound from below
 };
 
 const std::string WITHIN = "  time_limit: 9.0\n";
 // clang-format off
 const derivation_case DERIVATIONS[] = {
     {"both_bounds", WITHIN, {{"accepted/fast.c", 0.3}, {"time_limit_exceeded/slow.c", 2}}, "", 0,
-     "time limit: 1 s", "  the smallest multiple of 1 s from #.## s (slowest accepted times 2) to #.## s (fastest time limit exceeded divided by 1.5)"},
+     "time limit: 1 s", "  the smallest multiple of 1 s from #.## s (slowest not permitted TLE times 2) to #.## s (fastest time limit exceeded divided by 1.5)"},
     {"a_finer_resolution", WITHIN + "  time_resolution: 0.25\n", {{"accepted/fast.c", 0.3}, {"time_limit_exceeded/slow.c", 2}}, "", 0,
-     "time limit: 0.75 s", "  the smallest multiple of #.## s from #.## s (slowest accepted times 2) to #.## s (fastest time limit exceeded divided by 1.5)"},
+     "time limit: 0.75 s", "  the smallest multiple of #.## s from #.## s (slowest not permitted TLE times 2) to #.## s (fastest time limit exceeded divided by 1.5)"},
     {"no_upper_bound", WITHIN + "  time_multipliers:\n    ac_to_time_limit: 4\n", {{"accepted/fast.c", 0.3}}, "", 0,
-     "time limit: 2 s", "  the smallest multiple of 1 s from #.## s (slowest accepted times 4) up"},
+     "time limit: 2 s", "  the smallest multiple of 1 s from #.## s (slowest not permitted TLE times 4) up"},
     {"none_fits", WITHIN, {{"accepted/fast.c", 0.3}, {"time_limit_exceeded/slow.c", 1.2}}, "", 1,
-     "time limit: none fits", "  no multiple of 1 s from #.## s (slowest accepted times 2) to #.## s (fastest time limit exceeded divided by 1.5)"},
-    {"left_out_by_submissions_yaml", WITHIN, {{"accepted/fast.c", 0.3}, {"accepted/slow.c", 0.7}},
+     "time limit: none fits", "  no multiple of 1 s from #.## s (slowest not permitted TLE times 2) to #.## s (fastest time limit exceeded divided by 1.5)"},
+    {"left_out_where_every_glob_says_so", WITHIN, {{"accepted/fast.c", 0.3}, {"slow/slow.c", 0.7}},
+     "slow/*:\n  permitted: [AC]\n  use_for_time_limit: false\n", 0,
+     "time limit: 1 s", "  the smallest multiple of 1 s from #.## s (slowest not permitted TLE times 2) up"},
+    {"kept_where_one_glob_says_false", WITHIN, {{"accepted/fast.c", 0.3}, {"accepted/slow.c", 0.7}},
      "accepted/slow.c:\n  use_for_time_limit: false\n", 0,
-     "time limit: 1 s", "  the smallest multiple of 1 s from #.## s (slowest accepted times 2) up"},
+     "time limit: 2 s", "  the smallest multiple of 1 s from #.## s (slowest not permitted TLE times 2) up", "accepted/slow.c"},
+    {"a_wrong_answer_bounds_it_from_below", WITHIN, {{"accepted/fast.c", 0.3}, {"wrong_answer/slow.c", 0.7}}, "", 0,
+     "time limit: 2 s", "  the smallest multiple of 1 s from #.## s (slowest not permitted TLE times 2) up", "wrong_answer/slow.c"},
 };
 // clang-format on
 
@@ -467,7 +476,7 @@ TEST_P(time_limit_derivation, binds_the_slowest_accepted_and_the_fastest_too_slo
     const std::string report = times_masked(without_set_up(derived.out));
     const std::string lines = report.substr(report.find("\ntime limit: ") + 1);
     EXPECT_EQ(lines.substr(lines.rfind('\n', lines.size() - 2) + 1), c.last_line + "\n") << lines;
-    EXPECT_TRUE(holds(lines, "\n  slowest accepted: accepted/fast.c on data/secret/2, #.## s"))
+    EXPECT_TRUE(holds(lines, "\n  slowest not permitted TLE: " + c.slowest + " on data/secret/2, #.## s"))
         << lines;
     EXPECT_EQ(holds(derived.err, "kav-judge: no time limit fits"), c.status != 0) << derived.err;
 }

@@ -27,6 +27,8 @@ struct judged_solution {
     std::vector<std::string> unchecked;  // the rules the tests not run could still meet
     std::vector<test_result> results;   // one a test, in the tests' order
     std::vector<double> spreads;        // a test's slowest run less its fastest, in CPU s
+    unsigned runs = 1;                  // each test's runs, the median kept
+    double hard_limit = 0;              // CPU s where each run was stopped; 0: the plan's
     std::vector<std::string> pictures;  // a wrong answer's drawing (SVG), else ""
     // How its times bound the time limit: "lower" (no test may run out of
     // time), "upper" (one must), or "" (neither).

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <thread>
@@ -109,11 +110,15 @@ const char* const USAGE =
     "      --derive-time-limit\n"
     "                      run the submissions with no time limit of their own (30 s\n"
     "                      CPU, 60 s wall clock) and set it as the 2025-09 format\n"
-    "                      does: the slowest accepted test times ac_to_time_limit (2)\n"
-    "                      within it, it times time_limit_to_tle (1.5) within the\n"
-    "                      fastest time_limit_exceeded submission's slowest test, a\n"
-    "                      multiple of time_resolution (1 s); problem.yaml's limits\n"
-    "                      may set each\n"
+    "                      does: the slowest test of those that may not give TLE\n"
+    "                      (accepted/, wrong_answer/, run_time_error/, ...) times\n"
+    "                      ac_to_time_limit (2) within it, it times\n"
+    "                      time_limit_to_tle (1.5) within the slowest test of the\n"
+    "                      fastest one that must (time_limit_exceeded/), a multiple\n"
+    "                      of time_resolution (1 s); problem.yaml's limits may set\n"
+    "                      each. Those that must give TLE run last, once each,\n"
+    "                      stopped at the least limit the others allow times\n"
+    "                      time_limit_to_tle\n"
     "      --write-time-limit\n"
     "                      the same, and write it where the package keeps it\n"
     "      --runs K        run each test K times and keep the median (default 3\n"
@@ -434,6 +439,22 @@ run_plan plan_runs(const options& chosen, const run_limits& limits, const proble
     return plan;
 }
 
+// Deriving, the submissions that must run out of time are timed once, each
+// run stopped at the least limit the others allow times time_limit_to_tle:
+// one stopped there bounds the limit from above however long it would run.
+run_plan timeout_plan(const run_plan& deriving, const std::vector<judged_solution>& solutions,
+                      const run_limits& limits, const problem_package& package)
+{
+    const derived_time_limit least =
+        derive_time_limit(find_time_bounds(solutions, deriving.limits.cpu_seconds), package);
+    run_plan plan = deriving;
+    plan.runs = 1;
+    plan.time_limit = least.seconds;
+    plan.limits.cpu_seconds = least.seconds * package.time_limit_to_tle;
+    plan.limits.wall_factor = hard_wall_factor(limits, package);
+    return plan;
+}
+
 // One solution's report as it was; several solutions' as the setter's
 // table (and each one's report too when verbose); then the time limit's
 // margins and the warnings.
@@ -555,8 +576,24 @@ int main(int argc, char** argv)
     };
 
     std::vector<std::string> notes;  // what the package format leaves to kav-judge
-    for (std::size_t s = 0; s < solutions.size(); ++s) {
+    // Deriving, those that bound the limit from above run last, once the
+    // others have set the least limit.
+    std::vector<std::size_t> order(solutions.size());
+    std::iota(order.begin(), order.end(), 0);
+    const auto timed_once = [&](std::size_t s) {
+        return chosen.derive_time_limit && solutions[s].time_limit_use == "upper";
+    };
+    std::stable_partition(order.begin(), order.end(),
+                          [&](std::size_t s) { return !timed_once(s); });
+    std::optional<run_plan> upper_plan;
+    for (const std::size_t s : order) {
         judged_solution& judged = solutions[s];
+        if (timed_once(s) && !upper_plan) {
+            upper_plan = timeout_plan(plan, solutions, limits, package);
+        }
+        const run_plan& used = timed_once(s) ? *upper_plan : plan;
+        judged.runs = used.runs;
+        judged.hard_limit = used.limits.cpu_seconds;
         const std::string path = judged.program.path;
         std::string note;
         judged.program = prepare_submission(
@@ -565,9 +602,9 @@ int main(int argc, char** argv)
             notes.push_back(judged.shown_name + " " + note);
         }
         if (!judged.program.command.empty()) {
-            run_all(judged, copies, plan, work);
-            judge_at_time_limit(judged, plan.time_limit,
-                                wall_clock_at(plan.time_limit, limits, package));
+            run_all(judged, copies, used, work);
+            judge_at_time_limit(judged, used.time_limit,
+                                wall_clock_at(used.time_limit, limits, package));
         }
         end_if_broken();
         end_if_host_lacks(judged);

@@ -28,6 +28,7 @@ std::string factor_text(double factor)
 // wall clock) counted as the hard limit at least.
 bounding_run slowest_test(const judged_solution& judged, int index, double hard_limit)
 {
+    hard_limit = judged.hard_limit > 0 ? judged.hard_limit : hard_limit;
     bounding_run slowest;
     for (std::size_t i = 0; i < judged.results.size(); ++i) {
         const test_result& result = judged.results[i];
@@ -59,15 +60,15 @@ std::string stopped_words(const bounding_run& run)
 
 // "accepted/kav.cpp on data/secret/57, 0.03 s (median of 3 runs, spread 0.01 s)".
 std::string run_words(const bounding_run& run, const std::vector<judged_solution>& solutions,
-                      const test_folder& tests, unsigned runs)
+                      const test_folder& tests)
 {
     const judged_solution& judged = solutions[run.solution];
     std::string words =
         judged.shown_name + " on " + tests.tests[run.test].name + ", " +
         (run.wall_clock ? stopped_words(run)
                         : (run.at_least ? "at least " : "") + seconds_text(run.seconds));
-    if (runs > 1 && !run.at_least) {
-        words += " (median of " + std::to_string(runs) + " runs, spread " +
+    if (judged.runs > 1 && !run.at_least) {
+        words += " (median of " + std::to_string(judged.runs) + " runs, spread " +
                  seconds_text(judged.spreads[run.test]) + ")";
     }
     return words;
@@ -155,18 +156,18 @@ std::vector<std::string> time_limit_lines(const time_facts& facts,
     const double judged_at = facts.derivation.found || !facts.derived ? facts.time_limit : 0;
     if (bounds.accepted.solution >= 0) {
         lines.push_back(
-            "  slowest accepted: " + run_words(bounds.accepted, solutions, tests, facts.runs) +
+            "  slowest not permitted TLE: " + run_words(bounds.accepted, solutions, tests) +
             (judged_at > 0 && !bounds.accepted.wall_clock
                  ? ": the limit is " + ratio_text(judged_at, bounds.accepted.seconds) +
                        " times that"
                  : "") +
             " (" + factor_text(package.ac_to_time_limit) + " asked)");
     } else {
-        lines.push_back("  slowest accepted: none, no submission bounds the limit from below");
+        lines.push_back("  slowest not permitted TLE: none, no submission bounds the limit from below");
     }
     if (bounds.too_slow.solution >= 0) {
         lines.push_back("  fastest time limit exceeded: " +
-                        run_words(bounds.too_slow, solutions, tests, facts.runs) +
+                        run_words(bounds.too_slow, solutions, tests) +
                         (judged_at > 0 && !bounds.too_slow.wall_clock
                              ? ": " + std::string(bounds.too_slow.at_least ? "at least " : "") +
                                    ratio_text(bounds.too_slow.seconds, judged_at) +
@@ -181,7 +182,7 @@ std::vector<std::string> time_limit_lines(const time_facts& facts,
         lines.push_back(
             std::string(derived.found ? "  the smallest multiple of " : "  no multiple of ") +
             factor_text(package.time_resolution) + " s from " + seconds_text(derived.lowest) +
-            " (slowest accepted times " + factor_text(package.ac_to_time_limit) + ")" +
+            " (slowest not permitted TLE times " + factor_text(package.ac_to_time_limit) + ")" +
             (bounds.too_slow.solution >= 0 ? " to " + seconds_text(derived.highest) +
                                                  " (fastest time limit exceeded divided by " +
                                                  factor_text(package.time_limit_to_tle) + ")"

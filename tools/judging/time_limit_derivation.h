@@ -1,6 +1,8 @@
 // The time limit as the 2025-09 package format sets it from the
-// submissions' times: T_ac, the slowest accepted submission's slowest test,
-// and T_tle, the fastest time_limit_exceeded submission's slowest test;
+// submissions' times: T_ac, the slowest test of the submissions that no test
+// may give TLE (accepted/, wrong_answer/, run_time_error/ and any whose
+// rules permit no TLE), and T_tle, the fastest slowest test of those that
+// must give TLE;
 // T_ac * ac_to_time_limit <= limit and limit * time_limit_to_tle <= T_tle,
 // the smallest multiple of time_resolution that allows both. And the
 // margins that any judging shows, with the submissions too close to the
@@ -63,7 +65,7 @@ std::vector<std::string> time_limit_lines(const time_facts& facts,
 std::string time_limit_json(const time_facts& facts, const std::vector<judged_solution>& solutions,
                             const test_folder& tests);
 
-// An accepted submission slower than time_limit / ac_to_time_limit, or a
+// A submission not permitted TLE slower than time_limit / ac_to_time_limit, or a
 // time_limit_exceeded one faster than time_limit * time_limit_to_tle.
 std::vector<std::string> time_limit_warnings(const std::vector<judged_solution>& solutions,
                                              const test_folder& tests, const time_facts& facts);
