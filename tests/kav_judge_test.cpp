@@ -733,6 +733,7 @@ struct expectation_case {
     std::string entries = {};  // more entries of submissions.yaml
     std::string also = {};     // a line the report or standard error holds
     std::string problem_yaml = {};  // another problem.yaml: another format
+    std::vector<std::string> options = {};
 };
 
 const std::string SPINS = "while :; do :; done";
@@ -781,6 +782,9 @@ const expectation_case EXPECTATIONS[] = {
      "run_time_error/hog.sh: memory limit, as expected\n", "", "", LEGACY},
     {"no_memory_limit_exceeded_in_the_legacy_kattis_layout", "memory_limit_exceeded/hog.sh", "", "", HOG, 1,
      "memory_limit_exceeded/hog.sh: memory limit, but nothing is expected of it: its folder is none the judges know\n", "", "", LEGACY},
+    {"lazy_leaves_rules_unchecked_rather_than_broken", "lazy/first.sh", WRONG_STEP, "", "", 0,
+     "lazy/first.sh: wrong answer, as expected; unchecked, as --lazy stopped it: submissions.yaml: lazy/* in secret: at least one WA\n",
+     "lazy/*:\n  permitted: [AC, WA]\n  secret:\n    required: [WA]\n", "", "", {"--lazy", "-j", "1"}},
     {"unknown_folder", "other/right.sh", "", "", "", 1,
      "other/right.sh: accepted, but nothing is expected of it: its folder is none the judges know, and no entry of submissions.yaml names it\n"},
 };
@@ -802,12 +806,15 @@ TEST_P(expectations_2025, hold_over_the_set_of_verdicts)
         const std::string yaml = package.folder.file("pkg/submissions/submissions.yaml");
         package.folder.write("pkg/submissions/submissions.yaml", read_file(yaml) + c.entries);
     }
-    const program_result judged = run_program(KAV_JUDGE, {"pkg"}, package.folder.path());
+    std::vector<std::string> args = c.options;
+    args.push_back("pkg");
+    const program_result judged = run_program(KAV_JUDGE, args, package.folder.path());
     EXPECT_EQ(judged.status, c.status) << judged.out << judged.err;
     EXPECT_EQ(judged.out.substr(0, c.report.size()), c.report) << judged.out;
     EXPECT_TRUE(holds(judged.out + judged.err, c.also)) << judged.out << judged.err;
     // Named on the command line, it is held to the same.
-    EXPECT_EQ(run_program(KAV_JUDGE, {"pkg", path}, package.folder.path()).status, c.status);
+    args.push_back(path);
+    EXPECT_EQ(run_program(KAV_JUDGE, args, package.folder.path()).status, c.status);
 }
 
 INSTANTIATE_TEST_SUITE_P(submissions, expectations_2025, testing::ValuesIn(EXPECTATIONS),
