@@ -61,6 +61,8 @@ TEST(kav_judge, every_layout_with_the_package_submissions)
         EXPECT_EQ(judged.status, 0) << layout << "\n" << judged.out << judged.err;
         EXPECT_EQ(judged.err, "") << layout;
         const std::string prefix = has_submissions ? "" : SUBMISSIONS + "/";
+        // Outside the tests' package, each is held to its folder's name.
+        const std::string from = has_submissions ? "\n" : " from its folder's name\n";
         // Several solutions: the setter's table, then a line for each.
         EXPECT_TRUE(holds(judged.out, "\nsolution ")) << layout << "\n" << judged.out;
         EXPECT_TRUE(
@@ -70,14 +72,14 @@ TEST(kav_judge, every_layout_with_the_package_submissions)
         for (const char* wrong :
              {"allows_a_step_of_5", "forgets_the_last_step", "ignores_start_mark"}) {
             EXPECT_TRUE(holds(judged.out, prefix + "wrong_answer/" + wrong +
-                                              ".cpp: wrong answer, as expected\n"))
+                                              ".cpp: wrong answer, as expected" + from))
                 << layout << " " << wrong;
         }
         EXPECT_TRUE(holds(judged.out, prefix + "time_limit_exceeded/tries_every_earlier_position"
-                                               ".cpp: time limit, as expected\n"))
+                                               ".cpp: time limit, as expected" + from))
             << layout;
         EXPECT_TRUE(holds(judged.out, prefix + "run_time_error/route_of_at_most_half.cpp: run-time "
-                                               "error, as expected\n"))
+                                               "error, as expected" + from))
             << layout;
         // Each of the 62 tests named in the legend, between the table and the key.
         const std::size_t legend = std::min(judged.out.find("\ntests:\n"), judged.out.size());
