@@ -75,11 +75,15 @@ TEST(kav_judge, every_layout_with_the_package_submissions)
                                               ".cpp: wrong answer, as expected" + from))
                 << layout << " " << wrong;
         }
-        EXPECT_TRUE(holds(judged.out, prefix + "time_limit_exceeded/tries_every_earlier_position"
-                                               ".cpp: time limit, as expected" + from))
+        EXPECT_TRUE(holds(judged.out, prefix +
+                                          "time_limit_exceeded/tries_every_earlier_position"
+                                          ".cpp: time limit, as expected" +
+                                          from))
             << layout;
-        EXPECT_TRUE(holds(judged.out, prefix + "run_time_error/route_of_at_most_half.cpp: run-time "
-                                               "error, as expected" + from))
+        EXPECT_TRUE(holds(judged.out, prefix +
+                                          "run_time_error/route_of_at_most_half.cpp: run-time "
+                                          "error, as expected" +
+                                          from))
             << layout;
         // Each of the 62 tests named in the legend, between the table and the key.
         const std::size_t legend = std::min(judged.out.find("\ntests:\n"), judged.out.size());
@@ -731,9 +735,9 @@ struct expectation_case {
     std::string submission;
     std::string on_5, on_8, on_3;
     int status;
-    std::string report;   // how the report starts
-    std::string entries = {};  // more entries of submissions.yaml
-    std::string also = {};     // a line the report or standard error holds
+    std::string report;             // how the report starts
+    std::string entries = {};       // more entries of submissions.yaml
+    std::string also = {};          // a line the report or standard error holds
     std::string problem_yaml = {};  // another problem.yaml: another format
     std::vector<std::string> options = {};
 };

@@ -425,7 +425,7 @@ struct derivation_case {
     std::string submissions_yaml;
     int status;
     std::string first_line;
-    std::string last_line;  // how it was reached
+    std::string last_line;                    // how it was reached
     std::string slowest = "accepted/fast.c";  // the bound from below
 };
 
@@ -476,7 +476,8 @@ TEST_P(time_limit_derivation, binds_the_slowest_accepted_and_the_fastest_too_slo
     const std::string report = times_masked(without_set_up(derived.out));
     const std::string lines = report.substr(report.find("\ntime limit: ") + 1);
     EXPECT_EQ(lines.substr(lines.rfind('\n', lines.size() - 2) + 1), c.last_line + "\n") << lines;
-    EXPECT_TRUE(holds(lines, "\n  slowest not permitted TLE: " + c.slowest + " on data/secret/2, #.## s"))
+    EXPECT_TRUE(
+        holds(lines, "\n  slowest not permitted TLE: " + c.slowest + " on data/secret/2, #.## s"))
         << lines;
     EXPECT_EQ(holds(derived.err, "kav-judge: no time limit fits"), c.status != 0) << derived.err;
 }

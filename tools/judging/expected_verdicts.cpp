@@ -126,8 +126,7 @@ std::string rule_in_words(const verdict_rule& rule)
     if (!rule.time_limit_use.empty()) {
         parts.push_back("use_for_time_limit " + rule.time_limit_use);
     }
-    return rule.from + (rule.tests.empty() ? "" : " in " + rule.tests) + ": " +
-           joined(parts, "; ");
+    return rule.from + (rule.tests.empty() ? "" : " in " + rule.tests) + ": " + joined(parts, "; ");
 }
 
 std::string got_words(const std::set<std::string>& got)
@@ -177,8 +176,8 @@ std::optional<broken_rule> broken_bound(const std::vector<verdict_rule>& rules,
         for (std::size_t i = 0; i < results.size(); ++i) {
             broken.shown_by.push_back(i);
         }
-        broken.words = "a bound of the time limit from above: a test beyond the time limit: " +
-                       got_words(got);
+        broken.words =
+            "a bound of the time limit from above: a test beyond the time limit: " + got_words(got);
         return broken;
     }
     return std::nullopt;
@@ -213,8 +212,8 @@ std::vector<verdict_rule> rules_for(const std::string& relative, const yaml_node
         if (!glob_matches(known.folder, relative)) {
             continue;
         }
-        const verdict_rule folder{std::string(known.folder) + "/", "", known.permitted,
-                                  known.required, "", ""};
+        const verdict_rule folder{
+            std::string(known.folder) + "/", "", known.permitted, known.required, "", ""};
         const auto named = std::find_if(
             submissions_yaml.fields.begin(), submissions_yaml.fields.end(),
             [&](const auto& field) { return without_slash(field.first) == known.folder; });
@@ -257,8 +256,8 @@ std::string time_limit_use_of(const std::vector<verdict_rule>& rules, const test
 {
     // Without a word of its own, the verdicts decide: no test may get TLE
     // (every rule on the test taken together), or one must.
-    const bool tle_nowhere = std::all_of(
-        tests.tests.begin(), tests.tests.end(), [&](const judge_test& test) {
+    const bool tle_nowhere =
+        std::all_of(tests.tests.begin(), tests.tests.end(), [&](const judge_test& test) {
             return std::any_of(rules.begin(), rules.end(), [&](const verdict_rule& rule) {
                 return covers(rule, test) && !rule.permitted.empty() &&
                        !holds(rule.permitted, "TLE");
@@ -291,8 +290,9 @@ std::optional<std::string> contradiction_in(const std::vector<verdict_rule>& rul
             const verdict_rule& first = rules[a];
             const verdict_rule& second = rules[b];
             if (first.permitted.empty() || second.permitted.empty() ||
-                std::any_of(first.permitted.begin(), first.permitted.end(),
-                            [&](const std::string& code) { return holds(second.permitted, code); })) {
+                std::any_of(
+                    first.permitted.begin(), first.permitted.end(),
+                    [&](const std::string& code) { return holds(second.permitted, code); })) {
                 continue;
             }
             for (const judge_test& test : tests.tests) {
@@ -321,8 +321,7 @@ std::vector<std::string> unmatched_keys(const yaml_node& submissions_yaml,
                 std::none_of(tests.tests.begin(), tests.tests.end(), [&](const judge_test& test) {
                     return glob_matches(key, name_in_data(test));
                 })) {
-                unmatched.push_back("submissions.yaml: " + glob + ": " + key +
-                                    " matches no test");
+                unmatched.push_back("submissions.yaml: " + glob + ": " + key + " matches no test");
             }
         }
     }

@@ -14,22 +14,22 @@
 
 struct judged_solution {
     solution program;
-    std::string shown_name;                // as reports name it
-    std::optional<test_verdict> expected;  // the first failure its folder asks for
-    bool expected_from_name = false;       // a solution outside the package, by its folder's name
+    std::string shown_name;                 // as reports name it
+    std::optional<test_verdict> expected;   // the first failure its folder asks for
+    bool expected_from_name = false;        // a solution outside the package, by its folder's name
     bool memory_as_run_time_error = false;  // the Kattis judges' way: a memory kill is an RTE
-    bool expects_something = true;         // false: a folder that asks for nothing
+    bool expects_something = true;          // false: a folder that asks for nothing
     // The 2025-09 format: the set of verdicts over all tests is held to
     // these rules, not the first failing test.
     bool by_rules = false;
     std::vector<verdict_rule> rules;
-    std::vector<broken_rule> broken;    // the rules its results break
+    std::vector<broken_rule> broken;     // the rules its results break
     std::vector<std::string> unchecked;  // the rules the tests not run could still meet
-    std::vector<test_result> results;   // one a test, in the tests' order
-    std::vector<double> spreads;        // a test's slowest run less its fastest, in CPU s
-    unsigned runs = 1;                  // each test's runs, the median kept
-    double hard_limit = 0;              // CPU s where each run was stopped; 0: the plan's
-    std::vector<std::string> pictures;  // a wrong answer's drawing (SVG), else ""
+    std::vector<test_result> results;    // one a test, in the tests' order
+    std::vector<double> spreads;         // a test's slowest run less its fastest, in CPU s
+    unsigned runs = 1;                   // each test's runs, the median kept
+    double hard_limit = 0;               // CPU s where each run was stopped; 0: the plan's
+    std::vector<std::string> pictures;   // a wrong answer's drawing (SVG), else ""
     // How its times bound the time limit: "lower" (no test may run out of
     // time), "upper" (one must), or "" (neither).
     std::string time_limit_use;

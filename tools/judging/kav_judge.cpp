@@ -596,8 +596,8 @@ int main(int argc, char** argv)
         judged.hard_limit = used.limits.cpu_seconds;
         const std::string path = judged.program.path;
         std::string note;
-        judged.program = prepare_submission(
-            path, work, run_settings_for(submitted[s], submissions_yaml), note);
+        judged.program =
+            prepare_submission(path, work, run_settings_for(submitted[s], submissions_yaml), note);
         if (!note.empty()) {
             notes.push_back(judged.shown_name + " " + note);
         }

@@ -119,12 +119,13 @@ submission_folder sources_of_folder(const std::string& folder, const std::string
 
 std::string language_mismatch(const std::string& code, const std::string& path)
 {
-    const source_language wanted = code == "c"                          ? source_language::c
-                                   : code == "cpp"                      ? source_language::cpp
+    const source_language wanted = code == "c"                             ? source_language::c
+                                   : code == "cpp"                         ? source_language::cpp
                                    : code == "python3" || code == "python" ? source_language::python
-                                                                        : source_language::none;
+                                                                           : source_language::none;
     if (wanted == source_language::none) {
-        return "its language " + code + " (submissions.yaml) is none that kav-judge runs: c, "
+        return "its language " + code +
+               " (submissions.yaml) is none that kav-judge runs: c, "
                "cpp, python3";
     }
     source_language found = source_language::none;

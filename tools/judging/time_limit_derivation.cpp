@@ -163,17 +163,17 @@ std::vector<std::string> time_limit_lines(const time_facts& facts,
                  : "") +
             " (" + factor_text(package.ac_to_time_limit) + " asked)");
     } else {
-        lines.push_back("  slowest not permitted TLE: none, no submission bounds the limit from below");
+        lines.push_back(
+            "  slowest not permitted TLE: none, no submission bounds the limit from below");
     }
     if (bounds.too_slow.solution >= 0) {
-        lines.push_back("  fastest time limit exceeded: " +
-                        run_words(bounds.too_slow, solutions, tests) +
-                        (judged_at > 0 && !bounds.too_slow.wall_clock
-                             ? ": " + std::string(bounds.too_slow.at_least ? "at least " : "") +
-                                   ratio_text(bounds.too_slow.seconds, judged_at) +
-                                   " times the limit"
-                             : "") +
-                        " (" + factor_text(package.time_limit_to_tle) + " asked)");
+        lines.push_back(
+            "  fastest time limit exceeded: " + run_words(bounds.too_slow, solutions, tests) +
+            (judged_at > 0 && !bounds.too_slow.wall_clock
+                 ? ": " + std::string(bounds.too_slow.at_least ? "at least " : "") +
+                       ratio_text(bounds.too_slow.seconds, judged_at) + " times the limit"
+                 : "") +
+            " (" + factor_text(package.time_limit_to_tle) + " asked)");
     } else {
         lines.push_back("  fastest time limit exceeded: none, nothing bounds the limit from above");
     }
