@@ -233,7 +233,12 @@ const output_case_case OUTPUT_CASES[] = {
     {"an_invalid_output_rejected_otherwise",
      {{INVALID + "03_wrong_min.out", "3\n1\n2\n4\n"}},
      "data/invalid_output/03_wrong_min: its output gets ERROR: Wrong min 3. Have to be 1!, but "
-     "its .desc expects ERROR: Wrong min 2. Have to be 1!"},
+     "its description expects ERROR: Wrong min 2. Have to be 1!"},
+    {"a_group_description",
+     {{INVALID + "test_group.yaml", "description: 'each: ERROR: Wrong min 9. Have to be 1!'\n"},
+      {INVALID + "03_wrong_min.yaml", "hint: its own says nothing\n"}},
+     "data/invalid_output/03_wrong_min: its output gets ERROR: Wrong min 2. Have to be 1!, but "
+     "its description expects ERROR: Wrong min 9. Have to be 1!"},
     {"a_valid_output_rejected",
      {{"data/valid_output/01_the_other_stop.out", "1\n2\n"}},
      "data/valid_output/01_the_other_stop: its output gets ERROR: Too long step number 1!, but "

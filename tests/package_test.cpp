@@ -457,7 +457,7 @@ TEST(kav_package, rejects_trailing_output_where_asked)
 
 // The outputs of a 2025-09 package for its output validator: one invalid
 // output for each of kav-check's rejections, which the package's validator
-// rejects with the line its .desc names, and valid ones, other shortest
+// rejects with the line its description names, and valid ones, other shortest
 // routes than the jury's, which it accepts; with the flag, the outputs that
 // go on after the last stop too.
 TEST(kav_package, holds_outputs_for_the_validator_to_judge)
@@ -496,8 +496,13 @@ TEST(kav_package, holds_outputs_for_the_validator_to_judge)
                 << stem;
             const std::string message = read_file(feedback.file("judgemessage.txt"));
             const std::string line = message.substr(0, message.find('\n') + 1);
-            // The .desc names the line on its last line.
-            EXPECT_TRUE(read_file(stem + ".desc").ends_with(":\n" + line)) << stem;
+            // The test case's description names the line at its end.
+            EXPECT_EQ(read_file(stem + ".yaml"),
+                      "description: 'The output validator must reject it, with kav-check''s "
+                      "line: " +
+                          line.substr(0, line.size() - 1) + "'\n")
+                << stem;
+            EXPECT_FALSE(fs::exists(stem + ".desc")) << stem;
             lines += line;
         }
         EXPECT_EQ(lines, rejections + (strict ? trailing : ""));

@@ -311,13 +311,15 @@ std::vector<std::string> unmatched_keys(const yaml_node& submissions_yaml,
                                         const test_folder& tests)
 {
     std::vector<std::string> unmatched;
-    for (const auto& [glob, entry] : submissions_yaml.fields) {
+    for (const auto& field : submissions_yaml.fields) {
+        const std::string& glob = field.first;
         if (std::none_of(submissions.begin(), submissions.end(),
                          [&](const std::string& path) { return glob_matches(glob, path); })) {
             unmatched.push_back("submissions.yaml: " + glob + " matches no submission");
         }
-        for (const auto& [key, value] : entry.fields) {
-            if (is_test_key(key, value) &&
+        for (const auto& test_field : field.second.fields) {
+            const std::string& key = test_field.first;
+            if (is_test_key(key, test_field.second) &&
                 std::none_of(tests.tests.begin(), tests.tests.end(), [&](const judge_test& test) {
                     return glob_matches(key, name_in_data(test));
                 })) {

@@ -6,20 +6,34 @@
 #include <fstream>
 
 #include "in_process_judging.h"
+#include "yaml_subset.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string expected_line_of(const fs::path& description)
+std::optional<std::string> description_in(const fs::path& file)
 {
-    std::ifstream text(description);
-    for (std::string line; std::getline(text, line);) {
-        if (line.rfind("ERROR: ", 0) == 0) {
-            return line;
+    const yaml_node read = read_yaml_file(file.string());
+    const yaml_node* description = field_of(read, "description");
+    return description != nullptr ? std::optional(description->scalar) : std::nullopt;
+}
+
+// The line an invalid output must get: where its description (its test
+// case's .yaml, else the nearest test_group.yaml up to data/invalid_output/)
+// names one, from its "ERROR: " on.
+std::string expected_line_of(const fs::path& instance, const fs::path& group_root)
+{
+    std::optional<std::string> description =
+        description_in(fs::path(instance).replace_extension(".yaml"));
+    for (fs::path folder = instance.parent_path(); !description; folder = folder.parent_path()) {
+        description = description_in(folder / "test_group.yaml");
+        if (folder == group_root || !folder.has_relative_path()) {
+            break;
         }
     }
-    return "";
+    const std::size_t error = description ? description->find("ERROR: ") : std::string::npos;
+    return error == std::string::npos ? "" : description->substr(error);
 }
 
 void find_in(const problem_package& package, const char* group, bool must_accept,
@@ -43,8 +57,7 @@ void find_in(const problem_package& package, const char* group, bool must_accept
         found_case.answer = fs::is_regular_file(answer) ? answer.string() : "";
         found_case.output = output.string();
         found_case.must_accept = must_accept;
-        found_case.expected_line =
-            must_accept ? "" : expected_line_of(fs::path(path).replace_extension(".desc"));
+        found_case.expected_line = must_accept ? "" : expected_line_of(path, folder);
         found_case.reject_trailing_output = rejects_trailing_output(package, path.string());
         found.push_back(std::move(found_case));
     }
@@ -95,7 +108,7 @@ std::optional<std::string> misjudged_output_case(const std::vector<output_case>&
         }
         if (!checked.must_accept && !checked.expected_line.empty() &&
             line != checked.expected_line) {
-            return checked.name + ": its output gets " + line + ", but its .desc expects " +
+            return checked.name + ": its output gets " + line + ", but its description expects " +
                    checked.expected_line;
         }
     }

@@ -16,8 +16,9 @@ struct output_case {
     std::string answer;    // .ans, or "" when it has none
     std::string output;    // .out, the output judged
     bool must_accept = false;
-    // An invalid one's line, as its .desc gives it (the .desc's line that
-    // starts with "ERROR: "), or "" when that is not known.
+    // An invalid one's line, as its description gives it (description: in
+    // its test case's .yaml, else in the nearest test_group.yaml), from
+    // its "ERROR: " on; "" when that is not known.
     std::string expected_line;
     bool reject_trailing_output = false;
 };

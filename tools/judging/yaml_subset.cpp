@@ -44,12 +44,20 @@ std::vector<yaml_line> lines_of(const std::string& text)
     return lines;
 }
 
+// A quoted scalar's text; in single quotes, '' stands for one quote.
 std::string unquoted(const std::string& text)
 {
-    if (text.size() >= 2 && (text[0] == '"' || text[0] == '\'') && text.back() == text[0]) {
-        return text.substr(1, text.size() - 2);
+    if (text.size() < 2 || (text[0] != '"' && text[0] != '\'') || text.back() != text[0]) {
+        return text;
     }
-    return text;
+    std::string inside = text.substr(1, text.size() - 2);
+    if (text[0] == '\'') {
+        for (std::size_t at = inside.find("''"); at != std::string::npos;
+             at = inside.find("''", at + 1)) {
+            inside.erase(at, 1);
+        }
+    }
+    return inside;
 }
 
 // A scalar, or a flow list of scalars.

@@ -186,9 +186,20 @@ std::string write_kattis(const problem_metadata& metadata, const fs::path& root,
     return write_kattis_data(root, tests, written);
 }
 
+// A scalar in single quotes, its quotes doubled.
+std::string yaml_quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? "''" : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
 // data/invalid_output/ and data/valid_output/: each case's .in, .ans, the
-// .out the validator judges and a .desc that says what it must make of it
-// (an invalid one's line on a line of its own), numbered within its group.
+// .out the validator judges and its test case's .yaml, whose description
+// says what the validator must make of it (an invalid one's line at its
+// end), numbered within its group.
 std::string write_output_cases(const fs::path& root, bool strict, written_package& written)
 {
     std::vector<const output_case*> groups[2];
@@ -208,12 +219,14 @@ std::string write_output_cases(const fs::path& root, bool strict, written_packag
             write_file(root / (stem + ".in"), output.instance);
             write_file(root / (stem + ".ans"), output.answer);
             write_file(root / (stem + ".out"), output.output);
-            write_file(root / (stem + ".desc"),
-                       group == 0 ? std::string("The output validator must reject it, with "
-                                                "kav-check's line:\n") +
-                                        output.line + "\n"
-                                  : "Another shortest route than the jury's: the output "
-                                    "validator must accept it.\n");
+            write_file(root / (stem + ".yaml"),
+                       "description: " +
+                           yaml_quoted(group == 0 ? std::string("The output validator must reject "
+                                                                "it, with kav-check's line: ") +
+                                                        output.line
+                                                  : "Another shortest route than the jury's: the "
+                                                    "output validator must accept it.") +
+                           "\n");
             index += stem + " " + output.name + (group == 0 ? " invalid\n" : " valid\n");
         }
     }
