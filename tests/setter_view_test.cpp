@@ -551,7 +551,7 @@ TEST(setter_view_of_a_package, fails_only_what_is_not_as_expected)
          "  1 data/sample/1   2 data/secret/2\n" +
              TABLE_FOOT +
              "1 accepted/wrong.c: wrong answer, not as expected\n"
-             "  not as expected: accepted/: only AC; a margin below the time limit: got AC, WA\n"
+             "  not as expected: accepted/: only AC: got AC, WA\n"
              "2 wrong_answer/right.c: accepted, not as expected\n"
              "  not as expected: wrong_answer/: only AC, WA; at least one WA: got AC\n"},
     };
