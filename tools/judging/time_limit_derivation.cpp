@@ -9,6 +9,9 @@ namespace {
 
 // A little room for the times' rounding: 0.30 s times 2 stays within 0.6 s.
 constexpr double ROUNDING = 1e-9;
+// A run stopped at the hard limit is measured within milliseconds of it, a
+// little below it too: a time limit that near it was stopped there.
+constexpr double STOPPED_NEAR = 0.02;
 
 std::string seconds_text(double seconds)
 {
@@ -34,7 +37,7 @@ bounding_run slowest_test(const judged_solution& judged, int index, double hard_
         const test_result& result = judged.results[i];
         const bool stopped =
             result.verdict == test_verdict::time_limit &&
-            (result.detail == "wall clock" || result.cpu_seconds >= hard_limit - ROUNDING);
+            (result.detail == "wall clock" || result.cpu_seconds >= hard_limit - STOPPED_NEAR);
         const double seconds =
             stopped ? std::max(result.cpu_seconds, hard_limit) : result.cpu_seconds;
         if (slowest.test < 0 || seconds > slowest.seconds) {
