@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,14 +25,19 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string SUBMISSIONS = std::string(KAV_SOURCE_DIR) + "/package/submissions";
-const std::vector<std::string> PACKAGE_SOLUTIONS = {
-    SUBMISSIONS + "/accepted/kav.cpp",
-    SUBMISSIONS + "/wrong_answer/allows_a_step_of_5.cpp",
-    SUBMISSIONS + "/wrong_answer/forgets_the_last_step.cpp",
-    SUBMISSIONS + "/wrong_answer/ignores_start_mark.cpp",
-    SUBMISSIONS + "/time_limit_exceeded/tries_every_earlier_position.cpp",
-    SUBMISSIONS + "/run_time_error/route_of_at_most_half.cpp",
-};
+
+// The package's submissions, by their paths in submissions/, in order.
+std::vector<std::string> package_submissions()
+{
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(SUBMISSIONS)) {
+        if (entry.path().extension() == ".cpp") {
+            found.push_back(fs::relative(entry.path(), SUBMISSIONS).string());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
 
 bool holds(const std::string& text, const std::string& part)
 {
@@ -39,61 +45,121 @@ bool holds(const std::string& text, const std::string& part)
 }
 
 #ifdef KAV_PACKAGE
-// Every layout kav-package writes: the package's own submissions (from
-// submissions/ where the layout has it, else named), each held to its folder.
-TEST(kav_judge, every_layout_with_the_package_submissions)
+// What each test kills, by the test's name: the submissions (their paths in
+// submissions/, without .cpp) that index.txt names for it.
+std::map<std::string, std::string> kills_in_index(const std::string& index)
 {
-    for (const char* layout : {"kattis", "kattis-2025", "cms", "legacy", "flat"}) {
-        const temp_folder folder;
-        ASSERT_EQ(run_program(KAV_PACKAGE, {"--layout", layout, "pkg"}, folder.path()).status, 0);
-        const bool has_submissions = fs::is_directory(folder.file("pkg/submissions"));
-        std::vector<std::string> args = {"pkg"};
-        if (!has_submissions) {
-            // The package's solutions use the standard streams, where these
-            // layouts' judges take kav.out.
-            args = {"--io", "stdio", "pkg"};
-            args.insert(args.end(), PACKAGE_SOLUTIONS.begin(), PACKAGE_SOLUTIONS.end());
+    std::map<std::string, std::string> kills;
+    std::istringstream lines(index);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string entry, name, n, m, stops, killed;
+        if (fields >> entry >> name >> n >> m >> stops >> killed) {
+            kills[entry] = killed == "-" ? "" : killed;
         }
-        run_options options;
-        options.environment = {"TMPDIR=" + folder.path()};
-        options.time_limit_seconds = 120;
-        const program_result judged = run_program(KAV_JUDGE, args, folder.path(), options);
-        EXPECT_EQ(judged.status, 0) << layout << "\n" << judged.out << judged.err;
-        EXPECT_EQ(judged.err, "") << layout;
-        const std::string prefix = has_submissions ? "" : SUBMISSIONS + "/";
-        // Outside the tests' package, each is held to its folder's name.
-        const std::string from = has_submissions ? "\n" : " from its folder's name\n";
-        // Several solutions: the setter's table, then a line for each.
-        EXPECT_TRUE(holds(judged.out, "\nsolution ")) << layout << "\n" << judged.out;
-        EXPECT_TRUE(
-            holds(judged.out, "\n1 " + prefix + "accepted/kav.cpp: accepted, as expected\n"))
-            << layout << "\n"
-            << judged.out;
-        for (const char* wrong :
-             {"allows_a_step_of_5", "forgets_the_last_step", "ignores_start_mark"}) {
-            EXPECT_TRUE(holds(judged.out, prefix + "wrong_answer/" + wrong +
-                                              ".cpp: wrong answer, as expected" + from))
-                << layout << " " << wrong;
-        }
-        EXPECT_TRUE(holds(judged.out, prefix +
-                                          "time_limit_exceeded/tries_every_earlier_position"
-                                          ".cpp: time limit, as expected" +
-                                          from))
-            << layout;
-        EXPECT_TRUE(holds(judged.out, prefix +
-                                          "run_time_error/route_of_at_most_half.cpp: run-time "
-                                          "error, as expected" +
-                                          from))
-            << layout;
-        // Each of the 62 tests named in the legend, between the table and the key.
-        const std::size_t legend = std::min(judged.out.find("\ntests:\n"), judged.out.size());
-        const std::string names =
-            judged.out.substr(legend, judged.out.find("\nA accepted, W wrong", legend) - legend);
-        EXPECT_TRUE(holds(names, " 62 ") && !holds(names, " 63 ")) << layout << "\n" << names;
-        // Nothing left in the temporary folder but the package.
-        EXPECT_EQ(left_in(folder.path()), std::vector<std::string>{"pkg"}) << layout;
     }
+    return kills;
 }
+
+// The same, as kav-judge's JSON report has it: each submission whose
+// verdict on the test is not accepted, in the order of the submissions.
+std::map<std::string, std::string> kills_in_report(const std::string& json)
+{
+    std::map<std::string, std::string> kills;
+    const std::string solution_key = "{\"solution\": \"";
+    const std::string test_key = "{\"name\": \"";
+    const std::string verdict_key = "\"verdict\": \"";
+    for (std::size_t at = json.find(solution_key); at != std::string::npos;) {
+        const std::size_t name_start = at + solution_key.size();
+        const std::string solution = json.substr(name_start, json.find('"', name_start) - name_start);
+        const std::size_t next = json.find(solution_key, name_start);
+        for (std::size_t test = json.find(test_key, name_start); test < next;
+             test = json.find(test_key, test + 1)) {
+            const std::size_t test_start = test + test_key.size();
+            const std::string name = json.substr(test_start, json.find('"', test_start) - test_start);
+            const std::size_t verdict = json.find(verdict_key, test_start) + verdict_key.size();
+            std::string& killed = kills[name];
+            if (json.compare(verdict, 9, "accepted\"") != 0) {
+                if (!killed.empty()) {
+                    killed += ',';
+                }
+                killed += solution.substr(0, solution.rfind('.'));
+            }
+        }
+        at = next;
+    }
+    return kills;
+}
+
+// Every layout kav-package writes: the package's own submissions (from
+// submissions/ where the layout has it, else named), each held to its
+// folder; each test kills what index.txt says it kills.
+class package_layouts : public testing::TestWithParam<const char*> {};
+
+TEST_P(package_layouts, judge_the_package_submissions_as_expected)
+{
+    const char* layout = GetParam();
+    const temp_folder folder;
+    ASSERT_EQ(run_program(KAV_PACKAGE, {"--layout", layout, "pkg"}, folder.path()).status, 0);
+    const bool has_submissions = fs::is_directory(folder.file("pkg/submissions"));
+    const std::vector<std::string> submissions = package_submissions();
+    std::vector<std::string> args = {"pkg"};
+    if (!has_submissions) {
+        // The package's solutions use the standard streams, where these
+        // layouts' judges take kav.out.
+        args = {"--io", "stdio", "pkg"};
+        for (const std::string& submission : submissions) {
+            args.push_back(SUBMISSIONS + "/" + submission);
+        }
+    }
+    run_options options;
+    options.environment = {"TMPDIR=" + folder.path()};
+    options.time_limit_seconds = 240;
+    args.insert(args.begin(), {"--json", "report.json"});
+    const program_result judged = run_program(KAV_JUDGE, args, folder.path(), options);
+    EXPECT_EQ(judged.status, 0) << judged.out << judged.err;
+    EXPECT_EQ(judged.err, "");
+    // Several solutions: the setter's table, then a line for each.
+    EXPECT_TRUE(holds(judged.out, "\nsolution ")) << judged.out;
+    const std::string prefix = has_submissions ? "" : SUBMISSIONS + "/";
+    // Outside the tests' package, each is held to its folder's name.
+    const std::string from = has_submissions ? "\n" : " from its folder's name\n";
+    const std::map<std::string, std::string> verdicts = {{"accepted", "accepted"},
+                                                         {"wrong_answer", "wrong answer"},
+                                                         {"time_limit_exceeded", "time limit"},
+                                                         {"run_time_error", "run-time error"}};
+    for (std::size_t s = 0; s < submissions.size(); ++s) {
+        const std::string& submission = submissions[s];
+        std::string row = std::to_string(s + 1);
+        row += ' ';
+        row += prefix + submission + ": ";
+        row += verdicts.at(submission.substr(0, submission.find('/')));
+        EXPECT_TRUE(holds(judged.out, "\n" + row + ", as expected" + from)) << row << judged.out;
+    }
+    // Each of the 67 tests named in the legend, between the table and the key.
+    const std::size_t legend = std::min(judged.out.find("\ntests:\n"), judged.out.size());
+    const std::string names =
+        judged.out.substr(legend, judged.out.find("\nA accepted, W wrong", legend) - legend);
+    EXPECT_TRUE(holds(names, " 67 ") && !holds(names, " 68 ")) << names;
+    if (has_submissions) {
+        // Named as index.txt names them: what each test kills, no more.
+        EXPECT_EQ(kills_in_report(read_file(folder.file("report.json"))),
+                  kills_in_index(read_file(folder.file("pkg/index.txt"))));
+    }
+    fs::remove(folder.file("report.json"));
+    // Nothing left in the temporary folder but the package.
+    EXPECT_EQ(left_in(folder.path()), std::vector<std::string>{"pkg"});
+}
+
+INSTANTIATE_TEST_SUITE_P(every_layout, package_layouts,
+                         testing::Values("kattis", "kattis-2025", "cms", "legacy", "flat"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // The names of the tests a JSON report holds, one a line.
 std::string test_names(const std::string& json)
@@ -127,16 +193,15 @@ const package_part_case PACKAGE_PARTS[] = {
     {"a_folder_from_within", "kav/data/secret", {"../sample"}, PACKAGE_LIMITS + "4", SAMPLE_NAMES},
     {"test_files_samples_first",
      "kav/data",
-     {"secret/03_small_n1_marks_1.in", "sample/02_no_marks.in"},
+     {"secret/44_small_n1_marks_1.in", "sample/02_no_marks.in"},
      PACKAGE_LIMITS + "2",
-     "data/sample/02_no_marks\ndata/secret/03_small_n1_marks_1\n"},
+     "data/sample/02_no_marks\ndata/secret/44_small_n1_marks_1\n"},
     {"picked_by_name",
      ".",
-     {"--tests", "*largest*", "--tests", "*/01_*", "kav"},
-     PACKAGE_LIMITS + "5",
-     "data/sample/01_worked_example\ndata/secret/01_small_n0_marks_none\n"
-     "data/secret/56_largest_every_position_marked\n"
-     "data/secret/57_largest_half_marked\ndata/secret/58_largest_none_marked\n"},
+     {"--tests", "*largest_*half*", "--tests", "*/01_*", "kav"},
+     PACKAGE_LIMITS + "4",
+     "data/sample/01_worked_example\ndata/secret/01_largest_first_half_marked_alone\n"
+     "data/secret/03_largest_second_half_marked_alone\ndata/secret/08_largest_half_marked\n"},
     // A test given twice, or through .., runs once, where the package has it.
     {"a_test_given_twice",
      "kav/data",

@@ -396,7 +396,7 @@ TEST(kav_package, says_what_it_made)
     EXPECT_EQ(made.status, 0);
     EXPECT_EQ(made.err, "");
     EXPECT_EQ(made.out, "kav-package: the kattis-2025 layout in pkg\n"
-                        "  62 tests: 4 samples, 58 secret; 9 invalid inputs; 6 invalid outputs; "
+                        "  67 tests: 4 samples, 63 secret; 9 invalid inputs; 6 invalid outputs; "
                         "3 valid outputs\n"
                         "  every test validated strictly (kav-validate --strict), every jury "
                         "answer (kav-solve's) accepted by kav-check\n");
@@ -804,8 +804,8 @@ TEST(kav_package, a_write_that_fails_for_room_leaves_nothing_behind)
     // (a static build is; a sanitizer's is not).
     const auto checker_kib = static_cast<int>(fs::file_size(KAV_CHECK_CMS) / 1024);
     std::vector<room_case> cases = {
-        room_case{"kattis", 100, "/kav.out"}, room_case{"kattis-2025", 100, "/kav.out"},
-        room_case{"legacy", 100, "/kav.out"}, room_case{"flat", 100, "/kav.out"}};
+        room_case{"kattis", 100, "/kav.inp"}, room_case{"kattis-2025", 100, "/kav.inp"},
+        room_case{"legacy", 100, "/kav.inp"}, room_case{"flat", 100, "/kav.inp"}};
     if (checker_kib > 700) {
         cases.push_back(room_case{"cms", checker_kib - 1, "fresh/deeper/pkg/check/checker"});
     }

@@ -648,8 +648,7 @@ TEST(time_limit_derivation_of_the_package, is_the_one_kav_package_writes)
         KAV_JUDGE, {"--derive-time-limit", "--runs", "1", "pkg"}, folder.path(), options);
     EXPECT_EQ(derived.status, 0) << derived.out << derived.err;
     EXPECT_TRUE(holds(derived.out, "\ntime limit: 1 s\n")) << derived.out;
-    EXPECT_TRUE(holds(derived.out, "\n  fastest time limit exceeded: "
-                                   "time_limit_exceeded/tries_every_earlier_position.cpp on "))
+    EXPECT_TRUE(holds(derived.out, "\n  fastest time limit exceeded: time_limit_exceeded/"))
         << derived.out;
 }
 #endif

@@ -66,12 +66,17 @@ std::string seconds_as_float(const std::string& seconds)
 // The validator flag that makes kav-check-kattis reject trailing output.
 constexpr const char* REJECT_TRAILING_OUTPUT = "reject_trailing_output";
 
-// A line of index.txt: where the test is, its name, N, M and the stop count
-// of its answer.
+// A line of index.txt: where the test is, its name, N, M, the stop count
+// of its answer and the package's submissions it kills (- for none).
 std::string index_line(const std::string& entry, const made_test& test)
 {
+    std::string kills;
+    for (const std::string& submission : test.plan.kills) {
+        kills += (kills.empty() ? "" : ",") + submission;
+    }
     return entry + " " + test.plan.name + " " + std::to_string(test.n) + " " +
-           std::to_string(test.m) + " " + std::to_string(test.stops) + "\n";
+           std::to_string(test.m) + " " + std::to_string(test.stops) + " " +
+           (kills.empty() ? "-" : kills) + "\n";
 }
 
 std::string numbered(std::size_t number, std::size_t total)
@@ -348,7 +353,7 @@ written_package write_layout(layout chosen, const problem_metadata& metadata, co
                              const std::vector<made_test>& tests, const fs::path& tools)
 {
     written_package written;
-    std::string index = "test name N M stops\n";
+    std::string index = "test name N M stops kills\n";
     switch (chosen) {
     case layout::kattis:
         index += write_kattis(metadata, root, tests, written);

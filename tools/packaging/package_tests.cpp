@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -69,10 +70,152 @@ std::string marks_text(long long n, const std::vector<long long>& marks)
     return text;
 }
 
+// Every position from first to last.
+std::vector<long long> marked_run(long long first, long long last)
+{
+    std::vector<long long> marks;
+    for (long long p = first; p <= last; ++p) {
+        marks.push_back(p);
+    }
+    return marks;
+}
+
 std::vector<std::string> generator(long long n, std::vector<std::string> pattern)
 {
     pattern.insert(pattern.begin(), {"--n", std::to_string(n)});
     return pattern;
+}
+
+// The package's submissions that fail some test.
+enum failing : unsigned {
+    AT_MOST_HALF = 1U << 0,
+    LONG_RUNS = 1U << 1,
+    SECOND_HALF = 1U << 2,
+    THREE_APART = 1U << 3,
+    FIRST_HALF = 1U << 4,
+    FIRST_QUARTER = 1U << 5,
+    EVERY_EARLIER = 1U << 6,
+    STEP_OF_5 = 1U << 7,
+    LAST_STEP = 1U << 8,
+    START_MARK = 1U << 9,
+};
+const char* const FAILING_NAMES[] = {
+    "run_time_error/route_of_at_most_half",
+    "time_limit_exceeded/slow_on_long_runs_of_marks",
+    "time_limit_exceeded/slow_on_marks_in_the_second_half_only",
+    "time_limit_exceeded/slow_on_marks_three_apart",
+    "time_limit_exceeded/slow_on_the_first_half_marked_alone",
+    "time_limit_exceeded/slow_on_the_first_quarter_marked_alone",
+    "time_limit_exceeded/tries_every_earlier_position",
+    "wrong_answer/allows_a_step_of_5",
+    "wrong_answer/forgets_the_last_step",
+    "wrong_answer/ignores_start_mark",
+};
+
+// What each test kills, as kav-judge finds it on the package: the
+// package's own tests hold kav-judge's table to it.
+const struct {
+    const char* test;
+    unsigned kills;
+} KILLS[] = {
+    {"worked_example", STEP_OF_5 | LAST_STEP},
+    {"no_marks", STEP_OF_5},
+    {"marked_run_before_the_goal", AT_MOST_HALF | STEP_OF_5 | START_MARK},
+    {"no_stops_needed", LAST_STEP},
+    {"small_n0_marks_none", 0},
+    {"small_n1_marks_none", LAST_STEP},
+    {"small_n1_marks_1", LAST_STEP},
+    {"small_n2_marks_none", LAST_STEP},
+    {"small_n2_marks_1", LAST_STEP},
+    {"small_n2_marks_2", LAST_STEP},
+    {"small_n2_marks_1_2", LAST_STEP},
+    {"small_n3_marks_1", LAST_STEP},
+    {"small_n3_marks_2", LAST_STEP},
+    {"small_n3_marks_1_2", LAST_STEP},
+    {"small_n3_marks_3", LAST_STEP},
+    {"small_n3_marks_1_3", LAST_STEP},
+    {"small_n3_marks_2_3", LAST_STEP},
+    {"small_n3_marks_1_2_3", LAST_STEP},
+    {"small_n4_marks_none", STEP_OF_5},
+    {"small_n4_marks_1", STEP_OF_5 | START_MARK},
+    {"small_n4_marks_2", STEP_OF_5},
+    {"small_n4_marks_1_2", STEP_OF_5 | START_MARK},
+    {"small_n4_marks_3", STEP_OF_5},
+    {"small_n4_marks_1_3", STEP_OF_5 | START_MARK},
+    {"small_n4_marks_2_3", STEP_OF_5},
+    {"small_n4_marks_1_2_3", STEP_OF_5 | START_MARK},
+    {"small_n4_marks_4", STEP_OF_5 | LAST_STEP},
+    {"small_n4_marks_1_4", STEP_OF_5 | LAST_STEP | START_MARK},
+    {"small_n4_marks_2_4", STEP_OF_5 | LAST_STEP},
+    {"small_n4_marks_1_2_4", STEP_OF_5 | LAST_STEP | START_MARK},
+    {"small_n4_marks_3_4", STEP_OF_5 | LAST_STEP},
+    {"small_n4_marks_1_3_4", STEP_OF_5 | LAST_STEP | START_MARK},
+    {"small_n4_marks_2_3_4", STEP_OF_5 | LAST_STEP},
+    {"small_n4_marks_1_2_3_4", AT_MOST_HALF | STEP_OF_5 | START_MARK},
+    {"runs_of_1_marks_crossed_in_one_step", STEP_OF_5 | LAST_STEP},
+    {"runs_of_2_marks_crossed_in_one_step", LAST_STEP},
+    {"runs_of_3_marks_crossed_in_one_step", STEP_OF_5 | LAST_STEP},
+    {"runs_of_4_marks_force_unit_steps", AT_MOST_HALF | STEP_OF_5 | START_MARK},
+    {"runs_of_7_marks_force_unit_steps", AT_MOST_HALF | START_MARK},
+    {"blocks_of_3_free_and_2_marked", STEP_OF_5 | LAST_STEP},
+    {"alternating_marks", STEP_OF_5 | START_MARK},
+    {"alternating_marks_odd_n", LAST_STEP},
+    {"every_position_marked", AT_MOST_HALF | START_MARK},
+    {"none_marked_n1000", STEP_OF_5},
+    {"none_marked_n1001", STEP_OF_5 | LAST_STEP},
+    {"none_marked_n1002", STEP_OF_5 | LAST_STEP},
+    {"none_marked_n1003", STEP_OF_5 | LAST_STEP},
+    {"marks_at_1_and_n_only", STEP_OF_5 | LAST_STEP | START_MARK},
+    {"one_free_position_between_long_runs", AT_MOST_HALF | START_MARK},
+    {"random_n10_density_20", STEP_OF_5 | LAST_STEP},
+    {"random_n10_density_50", STEP_OF_5 | LAST_STEP | START_MARK},
+    {"random_n10_density_80", STEP_OF_5 | LAST_STEP | START_MARK},
+    {"random_n1000_density_10", STEP_OF_5 | LAST_STEP | START_MARK},
+    {"random_n1000_density_30", STEP_OF_5 | LAST_STEP | START_MARK},
+    {"random_n1000_density_50", STEP_OF_5 | LAST_STEP | START_MARK},
+    {"random_n1000_density_70", AT_MOST_HALF | STEP_OF_5 | LAST_STEP | START_MARK},
+    {"random_n1000_density_90", AT_MOST_HALF | STEP_OF_5 | START_MARK},
+    {"random_n100000_density_10", EVERY_EARLIER | STEP_OF_5 | LAST_STEP | START_MARK},
+    {"random_n100000_density_90", AT_MOST_HALF | EVERY_EARLIER | STEP_OF_5 | START_MARK},
+    {"largest_every_position_marked", AT_MOST_HALF | EVERY_EARLIER | START_MARK},
+    {"largest_half_marked", EVERY_EARLIER | STEP_OF_5 | LAST_STEP | START_MARK},
+    {"largest_none_marked", EVERY_EARLIER | STEP_OF_5},
+    {"largest_marked_all_but_position_1", AT_MOST_HALF | LONG_RUNS | EVERY_EARLIER | START_MARK},
+    {"largest_every_third_position_marked", THREE_APART | EVERY_EARLIER | STEP_OF_5 | LAST_STEP | START_MARK},
+    {"largest_second_half_marked_alone", AT_MOST_HALF | SECOND_HALF | EVERY_EARLIER | STEP_OF_5 | START_MARK},
+    {"largest_first_half_marked_alone", AT_MOST_HALF | FIRST_HALF | EVERY_EARLIER | STEP_OF_5 | LAST_STEP | START_MARK},
+    {"largest_first_quarter_marked_alone", FIRST_QUARTER | EVERY_EARLIER | STEP_OF_5 | LAST_STEP | START_MARK},
+};
+
+std::vector<std::string> kills_of(const std::string& test)
+{
+    for (const auto& entry : KILLS) {
+        if (test == entry.test) {
+            std::vector<std::string> names;
+            for (std::size_t i = 0; i < std::size(FAILING_NAMES); ++i) {
+                if ((entry.kills >> i & 1U) != 0) {
+                    names.push_back(FAILING_NAMES[i]);
+                }
+            }
+            return names;
+        }
+    }
+    failure("no kills are known for the test " + test);
+}
+
+// The samples as they stand, then the tests that kill the most first, as a
+// judge that stops at a submission's first failing test finds it soonest;
+// tests that kill as many keep their order.
+void order_by_kills(std::vector<planned_test>& tests)
+{
+    for (planned_test& test : tests) {
+        test.kills = kills_of(test.name);
+    }
+    std::stable_sort(tests.begin(), tests.end(),
+                     [](const planned_test& a, const planned_test& b) {
+                         return a.sample != b.sample ? a.sample
+                                                     : !a.sample && a.kills.size() > b.kills.size();
+                     });
 }
 
 }  // namespace
@@ -169,6 +312,22 @@ std::vector<planned_test> test_set()
         {"largest_half_marked", false, "",
          generator(100000, {"--pattern", "random", "--density", "0.5", "--seed", "1"})});
     tests.push_back({"largest_none_marked", false, "", generator(100000, {"--pattern", "none"})});
+    // The shapes that solutions slow on one shape each are slowest on, each
+    // where such a solution does its most work: every other test gives it
+    // at most two thirds of that (the first half marked, to one slow on the
+    // first quarter), most of them far less.
+    tests.push_back({"largest_marked_all_but_position_1", false,
+                     marks_text(100000, marked_run(2, 100000)), {}});
+    tests.push_back(
+        {"largest_every_third_position_marked", false, "",
+         generator(100000, {"--pattern", "blocks", "--free-run", "2", "--marked-run", "1"})});
+    tests.push_back({"largest_second_half_marked_alone", false,
+                     marks_text(100000, marked_run(50001, 100000)), {}});
+    tests.push_back({"largest_first_half_marked_alone", false,
+                     marks_text(100000, marked_run(1, 50000)), {}});
+    tests.push_back({"largest_first_quarter_marked_alone", false,
+                     marks_text(100000, marked_run(1, 25000)), {}});
+    order_by_kills(tests);
     return tests;
 }
 

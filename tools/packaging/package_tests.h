@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
-// One test: written by hand (instance) or by kav-gen with these arguments.
+// One test: written by hand (instance) or by kav-gen with these arguments;
+// kills, the package's submissions that fail it (their paths in
+// submissions/, without .cpp), as kav-judge finds them.
 struct planned_test {
     std::string name;
     bool sample;
     std::string instance;
     std::vector<std::string> generator_args;
+    std::vector<std::string> kills = {};
 };
 
 struct made_test {
@@ -27,7 +30,8 @@ struct made_test {
 
 // Runs a tool of this folder with args in folder cwd, standard output
 // collected; standard error goes where this program's goes.
-// The test set, in its order. Names say what each test holds.
+// The test set, in its order: the samples, then the tests that kill the
+// most submissions first. Names say what each test holds.
 std::vector<planned_test> test_set();
 
 // Fails, naming the program, unless every tool that make_test runs is in
