@@ -73,12 +73,14 @@ std::map<std::string, std::string> kills_in_report(const std::string& json)
     const std::string verdict_key = "\"verdict\": \"";
     for (std::size_t at = json.find(solution_key); at != std::string::npos;) {
         const std::size_t name_start = at + solution_key.size();
-        const std::string solution = json.substr(name_start, json.find('"', name_start) - name_start);
+        const std::string solution =
+            json.substr(name_start, json.find('"', name_start) - name_start);
         const std::size_t next = json.find(solution_key, name_start);
         for (std::size_t test = json.find(test_key, name_start); test < next;
              test = json.find(test_key, test + 1)) {
             const std::size_t test_start = test + test_key.size();
-            const std::string name = json.substr(test_start, json.find('"', test_start) - test_start);
+            const std::string name =
+                json.substr(test_start, json.find('"', test_start) - test_start);
             const std::size_t verdict = json.find(verdict_key, test_start) + verdict_key.size();
             std::string& killed = kills[name];
             if (json.compare(verdict, 9, "accepted\"") != 0) {
@@ -124,8 +126,8 @@ TEST_P(package_layouts, judge_the_package_submissions_as_expected)
     // Several solutions: the setter's table, then a line for each.
     EXPECT_TRUE(holds(judged.out, "\nsolution ")) << judged.out;
     const std::string prefix = has_submissions ? "" : SUBMISSIONS + "/";
-    // Outside the tests' package, each is held to its folder's name.
-    const std::string from = has_submissions ? "\n" : " from its folder's name\n";
+    // Outside the tests' package, each but the accepted one is held to its
+    // folder's name; that one must pass as any solution must.
     const std::map<std::string, std::string> verdicts = {{"accepted", "accepted"},
                                                          {"wrong_answer", "wrong answer"},
                                                          {"time_limit_exceeded", "time limit"},
@@ -135,7 +137,10 @@ TEST_P(package_layouts, judge_the_package_submissions_as_expected)
         std::string row = std::to_string(s + 1);
         row += ' ';
         row += prefix + submission + ": ";
-        row += verdicts.at(submission.substr(0, submission.find('/')));
+        const std::string folder_name = submission.substr(0, submission.find('/'));
+        row += verdicts.at(folder_name);
+        const std::string from =
+            has_submissions || folder_name == "accepted" ? "\n" : " from its folder's name\n";
         EXPECT_TRUE(holds(judged.out, "\n" + row + ", as expected" + from)) << row << judged.out;
     }
     // Each of the 67 tests named in the legend, between the table and the key.
@@ -367,6 +372,8 @@ TEST(kav_judge, a_solution_in_the_wrong_folder_fails_the_set)
     ASSERT_EQ(run_program(KAV_PACKAGE, {"pkg"}, folder.path()).status, 0);
     fs::rename(folder.file("pkg/submissions/accepted/kav.cpp"),
                folder.file("pkg/submissions/wrong_answer/kav.cpp"));
+    // The slow ones, each a time limit long, are judged elsewhere.
+    fs::remove_all(folder.file("pkg/submissions/time_limit_exceeded"));
     const program_result judged =
         run_program(KAV_JUDGE, {"--json", "report.json", "pkg"}, folder.path());
     EXPECT_EQ(judged.status, 1) << judged.out;

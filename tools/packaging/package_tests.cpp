@@ -4,9 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -181,10 +181,14 @@ const struct {
     {"largest_half_marked", EVERY_EARLIER | STEP_OF_5 | LAST_STEP | START_MARK},
     {"largest_none_marked", EVERY_EARLIER | STEP_OF_5},
     {"largest_marked_all_but_position_1", AT_MOST_HALF | LONG_RUNS | EVERY_EARLIER | START_MARK},
-    {"largest_every_third_position_marked", THREE_APART | EVERY_EARLIER | STEP_OF_5 | LAST_STEP | START_MARK},
-    {"largest_second_half_marked_alone", AT_MOST_HALF | SECOND_HALF | EVERY_EARLIER | STEP_OF_5 | START_MARK},
-    {"largest_first_half_marked_alone", AT_MOST_HALF | FIRST_HALF | EVERY_EARLIER | STEP_OF_5 | LAST_STEP | START_MARK},
-    {"largest_first_quarter_marked_alone", FIRST_QUARTER | EVERY_EARLIER | STEP_OF_5 | LAST_STEP | START_MARK},
+    {"largest_every_third_position_marked",
+     THREE_APART | EVERY_EARLIER | STEP_OF_5 | LAST_STEP | START_MARK},
+    {"largest_second_half_marked_alone",
+     AT_MOST_HALF | SECOND_HALF | EVERY_EARLIER | STEP_OF_5 | START_MARK},
+    {"largest_first_half_marked_alone",
+     AT_MOST_HALF | FIRST_HALF | EVERY_EARLIER | STEP_OF_5 | LAST_STEP | START_MARK},
+    {"largest_first_quarter_marked_alone",
+     FIRST_QUARTER | EVERY_EARLIER | STEP_OF_5 | LAST_STEP | START_MARK},
 };
 
 std::vector<std::string> kills_of(const std::string& test)
@@ -211,11 +215,9 @@ void order_by_kills(std::vector<planned_test>& tests)
     for (planned_test& test : tests) {
         test.kills = kills_of(test.name);
     }
-    std::stable_sort(tests.begin(), tests.end(),
-                     [](const planned_test& a, const planned_test& b) {
-                         return a.sample != b.sample ? a.sample
-                                                     : !a.sample && a.kills.size() > b.kills.size();
-                     });
+    std::stable_sort(tests.begin(), tests.end(), [](const planned_test& a, const planned_test& b) {
+        return a.sample != b.sample ? a.sample : !a.sample && a.kills.size() > b.kills.size();
+    });
 }
 
 }  // namespace
@@ -312,21 +314,21 @@ std::vector<planned_test> test_set()
         {"largest_half_marked", false, "",
          generator(100000, {"--pattern", "random", "--density", "0.5", "--seed", "1"})});
     tests.push_back({"largest_none_marked", false, "", generator(100000, {"--pattern", "none"})});
-    // The shapes that solutions slow on one shape each are slowest on, each
-    // where such a solution does its most work: every other test gives it
-    // at most two thirds of that (the first half marked, to one slow on the
-    // first quarter), most of them far less.
-    tests.push_back({"largest_marked_all_but_position_1", false,
-                     marks_text(100000, marked_run(2, 100000)), {}});
+    // The shapes that solutions slow on one shape each are slowest on: on
+    // each, such a solution does its most work, and every other test gives
+    // it at most two thirds of that (the first half marked, to one slow on
+    // each mark of the first quarter against each free position after it),
+    // most of them far less.
+    const auto largest_marked = [&](const char* name, long long first, long long last) {
+        tests.push_back({name, false, marks_text(100000, marked_run(first, last)), {}});
+    };
+    largest_marked("largest_marked_all_but_position_1", 2, 100000);
     tests.push_back(
         {"largest_every_third_position_marked", false, "",
          generator(100000, {"--pattern", "blocks", "--free-run", "2", "--marked-run", "1"})});
-    tests.push_back({"largest_second_half_marked_alone", false,
-                     marks_text(100000, marked_run(50001, 100000)), {}});
-    tests.push_back({"largest_first_half_marked_alone", false,
-                     marks_text(100000, marked_run(1, 50000)), {}});
-    tests.push_back({"largest_first_quarter_marked_alone", false,
-                     marks_text(100000, marked_run(1, 25000)), {}});
+    largest_marked("largest_second_half_marked_alone", 50001, 100000);
+    largest_marked("largest_first_half_marked_alone", 1, 50000);
+    largest_marked("largest_first_quarter_marked_alone", 1, 25000);
     order_by_kills(tests);
     return tests;
 }
