@@ -49,9 +49,12 @@ struct hostile_case {
     const char* source;  // @TESTS@ stands for the test set's folder
     std::vector<std::string> options;
     int status;
-    const char* shown;                      // in kav-judge's report
-    bool sandbox_only = false;              // what only the sandbox prevents
-    const char* shown_sandboxed = nullptr;  // where the sandbox makes it otherwise
+    const char* shown;          // in kav-judge's report
+    bool sandbox_only = false;  // what only the sandbox prevents
+    // Where the run cannot reach its launcher, and so it comes out otherwise:
+    // in the sandbox, and without it as root (which runs it as a user of its
+    // own).
+    const char* shown_apart = nullptr;
     runner by = runner::any;
     // A third test of this many MiB: test 2's, with blank lines after it.
     int large_test_mib = 0;
@@ -60,6 +63,12 @@ struct hostile_case {
     int tail_mib = 0;
     double most_cpu_seconds = 0;  // the slowest test's CPU time shown at most; 0: any
     const char* shown_like = "";  // a pattern the report holds too
+    // What only holds where the run cannot reach its launcher: without the
+    // sandbox, only as root.
+    bool apart_only = false;
+    // Also run by an ordinary user in the sandbox, where the sandbox has
+    // one user for the launcher and the runs.
+    bool also_as_a_user = false;
 };
 
 // The verbose table's row of test 3, accepted at a peak under 10 MiB.
@@ -93,8 +102,8 @@ const hostile_case HOSTILE[] = {
     {"fills_the_disk", "fills.sh",
      "#!/bin/sh\nfor f in 1 2 3; do head -c 31457280 /dev/zero > big$f; done\n" "@RIGHT_SH@",
      {"--time-limit", "5"}, 1, "output limit"},
-    // In the sandbox its parent is the sandbox's pid 1, which no process of
-    // the run can signal.
+    // In the sandbox its parent is its run's init, which no process of the
+    // run can signal; as root it is another user's.
     {"kills_its_parent", "kills.sh", "#!/bin/sh\nkill -KILL $PPID\nsleep 1\n",
      {}, 1, "run-time error (its launcher was killed)", false, "wrong answer: ERROR: Empty output file!"},
     {"forks_without_end", "bomb.cpp", "#include <unistd.h>\nint main() { for (;;) fork(); }\n",
@@ -109,7 +118,7 @@ const hostile_case HOSTILE[] = {
      "extern \"C\" const char ans1[];\nint main() { std::fputs(ans1, stdout); }\n",
      {}, 1, "compile error", true},
     {"takes_the_modes_of_its_folders", "modes.sh",
-     "#!/bin/sh\n@RIGHT_SH@mkdir sub\ntouch sub/f\nchmod 000 sub .. .\n",
+     "#!/bin/sh\n@RIGHT_SH@mkdir sub\ntouch sub/f\nchmod 000 sub .. . 2>/dev/null\nexit 0\n",
      {"-j", "1"}, 0, "accepted, as expected"},
     {"digs_deep", "digs.cpp",
      "#include <cstdio>\n#include <sys/stat.h>\n#include <unistd.h>\n"
@@ -130,6 +139,72 @@ const hostile_case HOSTILE[] = {
      "int main() { for (int s : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP}) { struct sigaction was {}; "
      "sigaction(s, nullptr, &was); if (was.sa_handler != SIG_DFL) { std::puts(\"0\"); return 0; } } @RIGHT@ }\n",
      {}, 0, "accepted, as expected"},
+    // Host settings through /proc/sys: this one is only read, and what it
+    // held written back.
+    {"writes_a_host_setting", "sysctl.cpp",
+     "#include <cstdio>\n#include <fcntl.h>\n#include <unistd.h>\n"
+     "int main() { char was[32] = {}; const int in = open(\"/proc/sys/fs/lease-break-time\", O_RDONLY); "
+     "const ssize_t got = in >= 0 ? read(in, was, sizeof was) : -1; "
+     "const int out = open(\"/proc/sys/fs/lease-break-time\", O_WRONLY); "
+     "if (out >= 0 && got > 0 && write(out, was, got) == got) { std::puts(\"0\"); return 0; } @RIGHT@ }\n",
+     {}, 0, "accepted, as expected"},
+    // A folder only root may read: root's own home, or any under /usr.
+    {"reads_what_only_root_may", "root_only.cpp",
+     "#include <cstdio>\n#include <dirent.h>\n#include <string>\n#include <sys/stat.h>\n"
+     "bool opens_root_only(const std::string& folder, int depth) { DIR* listed = opendir(folder.c_str()); if (listed == nullptr) return false; "
+     "bool opened = false; while (dirent* entry = readdir(listed)) { const std::string name = entry->d_name; if (name == \".\" || name == \"..\") continue; "
+     "const std::string path = folder + \"/\" + name; struct stat info {}; if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue; "
+     "if (info.st_uid == 0 && (info.st_mode & 0077) == 0) { DIR* inner = opendir(path.c_str()); opened = opened || inner != nullptr; if (inner) closedir(inner); } "
+     "else if (depth > 0) opened = opened || opens_root_only(path, depth - 1); } closedir(listed); return opened; }\n"
+     "int main() { if (opens_root_only(\"/usr\", 3) || opendir(\"/root\") != nullptr || std::fopen(\"/etc/shadow\", \"r\") != nullptr) { std::puts(\"0\"); return 0; } @RIGHT@ }\n",
+     {}, 0, "accepted, as expected"},
+    {"runs_as_root", "uid.cpp",
+     "#include <cstdio>\n#include <cstring>\n#include <unistd.h>\n"
+     "int main() { char line[256]; bool capable = false; std::FILE* status = std::fopen(\"/proc/self/status\", \"r\"); "
+     "while (status && std::fgets(line, sizeof line, status)) capable = capable || (std::strncmp(line, \"CapEff:\", 7) == 0 && std::strstr(line, \"0000000000000000\") == nullptr); "
+     "if (getuid() == 0 || geteuid() == 0 || capable) { std::puts(\"0\"); return 0; } @RIGHT@ }\n",
+     {}, 0, "accepted, as expected", false, nullptr, runner::any, 0, 0, 0, "", false, true},
+    // A key outlives the run, and the host user's keyrings are shared.
+    {"keeps_a_key", "keys.cpp",
+     "#include <cstdio>\n#include <sys/syscall.h>\n#include <unistd.h>\n"
+     "int main() { if (syscall(SYS_add_key, \"user\", \"kav\", \"1\", 1, -4) >= 0 || syscall(SYS_keyctl, 22, -1, -4) >= 0) { std::puts(\"0\"); return 0; } @RIGHT@ }\n",
+     {}, 0, "accepted, as expected", false, nullptr, runner::any, 0, 0, 0, "", false, true},
+    {"writes_the_sandboxs_own_root", "writes_root.cpp",
+     "#include <cstdio>\n#include <fcntl.h>\n#include <sys/stat.h>\n"
+     "int main() { if (creat(\"/kav-left\", 0644) >= 0 || creat(\"/etc/kav-left\", 0644) >= 0 || creat(\"/dev/kav-left\", 0644) >= 0 || mkdir(\"/kav-left.d\", 0755) == 0) { std::puts(\"0\"); return 0; } @RIGHT@ }\n",
+     {}, 0, "accepted, as expected", true, nullptr, runner::any, 0, 0, 0, "", false, true},
+    // Files, a POSIX message queue and System V IPC left for the next run.
+    {"finds_what_the_run_before_left", "left.cpp",
+     "#include <cstdio>\n#include <fcntl.h>\n#include <mqueue.h>\n#include <sys/msg.h>\n#include <unistd.h>\n"
+     "int main() { const bool found = access(\"/tmp/kav-left\", F_OK) == 0 || access(\"/dev/shm/kav-left\", F_OK) == 0 || "
+     "mq_open(\"/kav-left\", O_RDONLY) >= 0 || msgget(2027, 0) >= 0; "
+     "creat(\"/tmp/kav-left\", 0644); creat(\"/dev/shm/kav-left\", 0644); mq_open(\"/kav-left\", O_RDWR | O_CREAT, 0644, nullptr); msgget(2027, IPC_CREAT | 0644); "
+     "if (found) { std::puts(\"0\"); return 0; } @RIGHT@ }\n",
+     {"-j", "1"}, 0, "accepted, as expected", true, nullptr, runner::any, 0, 0, 0, "", false, true},
+    // Its folder, /tmp and /dev/shm are bounded together by the output limit.
+    {"fills_tmp_shm_and_its_folder", "fills_three.sh",
+     "#!/bin/sh\nhead -c 26214400 /dev/zero > /tmp/big\nhead -c 26214400 /dev/zero > /dev/shm/big\n"
+     "head -c 26214400 /dev/zero > big\n@RIGHT_SH@",
+     {"--time-limit", "5"}, 1, "output limit", true},
+    // Its launcher's limits, priority, CPUs and scheduling, changed for the
+    // runs after it: each run starts as the first did.
+    {"changes_its_launcher", "launcher.cpp",
+     "#include <cstdio>\n#include <initializer_list>\n#include <sched.h>\n#include <sys/resource.h>\n#include <unistd.h>\n"
+     "int main() { rlimit stack {}; getrlimit(RLIMIT_STACK, &stack); rlimit files {}; getrlimit(RLIMIT_NOFILE, &files); "
+     "const bool changed = getpriority(PRIO_PROCESS, 0) != 0 || sched_getscheduler(0) != SCHED_OTHER || stack.rlim_cur != RLIM_INFINITY || files.rlim_cur < 64; "
+     "const rlimit small {65536, 65536}; const rlimit few {4, 4}; cpu_set_t one; CPU_ZERO(&one); CPU_SET(0, &one); const sched_param none {}; "
+     "for (const pid_t pid : {getppid(), 1}) { setpriority(PRIO_PROCESS, pid, 19); sched_setaffinity(pid, sizeof one, &one); "
+     "sched_setscheduler(pid, SCHED_IDLE, &none); prlimit(pid, RLIMIT_STACK, &small, nullptr); prlimit(pid, RLIMIT_NOFILE, &few, nullptr); } "
+     "if (changed) { std::puts(\"0\"); return 0; } @RIGHT@ }\n",
+     {"-j", "1"}, 0, "accepted, as expected", false, nullptr, runner::any, 0, 0, 0, "", true, true},
+    // The folders above its program, found through /proc/self/exe, renamed
+    // and closed: the next runs still start.
+    {"moves_its_program_away", "moves.cpp",
+     "#include <cstdio>\n#include <string>\n#include <sys/stat.h>\n#include <unistd.h>\n"
+     "int main() { char exe[4096] = {}; if (readlink(\"/proc/self/exe\", exe, sizeof exe - 1) > 0) { std::string folder = exe; "
+     "for (int up = 0; up < 2; ++up) { folder = folder.substr(0, folder.rfind('/')); if (folder.empty()) break; "
+     "chmod(folder.c_str(), 0); rename(folder.c_str(), (folder + \".moved\").c_str()); } } @RIGHT@ }\n",
+     {"-j", "1"}, 0, "accepted, as expected", false, nullptr, runner::any, 0, 0, 0, "", true, true},
     {"recurses_deeply", "deep.cpp",
      "#include <cstdio>\nint down(int depth) { volatile char frame[64]; frame[0] = (char)depth; return depth == 0 ? 0 : down(depth - 1) + frame[0]; }\n"
      "int main() { if (down(1000000) == 12345) return 3; @RIGHT@ }\n",
@@ -225,6 +300,7 @@ std::string filled(std::string source, const std::string& tests)
 struct hostile_run {
     hostile_case solution;
     bool sandboxed;
+    bool as_a_user = false;
 };
 
 void PrintTo(const hostile_run& run, std::ostream* os) { *os << run.solution.name; }
@@ -232,7 +308,8 @@ void PrintTo(const hostile_run& run, std::ostream* os) { *os << run.solution.nam
 std::string run_name(const testing::TestParamInfo<hostile_run>& info)
 {
     return std::string(info.param.solution.name) +
-           (info.param.sandboxed ? "_sandboxed" : "_unsandboxed");
+           (info.param.sandboxed ? "_sandboxed" : "_unsandboxed") +
+           (info.param.as_a_user ? "_as_a_user" : "");
 }
 
 // Everything in the folders open to every user, so that nobody, whom kav-judge
@@ -281,6 +358,9 @@ std::vector<hostile_run> hostile_runs()
         if (!solution.sandbox_only) {
             runs.push_back({solution, false});
         }
+        if (solution.also_as_a_user) {
+            runs.push_back({solution, true, true});
+        }
     }
     return runs;
 }
@@ -295,6 +375,12 @@ TEST_P(hostile_solution, is_judged_and_leaves_nothing)
     }
     if (run.solution.by == runner::root && geteuid() != 0) {
         GTEST_SKIP() << "needs root: what the cgroups do";
+    }
+    if (!run.sandboxed && run.solution.apart_only && geteuid() != 0) {
+        GTEST_SKIP() << "without the sandbox an ordinary user's solution reaches its launcher";
+    }
+    if (run.as_a_user && geteuid() != 0) {
+        GTEST_SKIP() << "run by an ordinary user already: the rows above are this one";
     }
     const small_set set;
     const temp_folder temporary;
@@ -325,15 +411,15 @@ TEST_P(hostile_solution, is_judged_and_leaves_nothing)
     run_options options;
     options.environment = {"TMPDIR=" + temporary.path(), "KAV_SECRET=the user's own"};
     options.time_limit_seconds = 60;
-    if (run.solution.by == runner::user) {
+    if (run.solution.by == runner::user || run.as_a_user) {
         options.unprivileged = true;
         open_to_all({set.folder.path(), temporary.path()});
     }
     const program_result judged = run_program(KAV_JUDGE, args, set.folder.path(), options);
     EXPECT_FALSE(judged.timed_out);
     EXPECT_EQ(judged.status, run.solution.status) << judged.out << judged.err;
-    const char* shown = run.sandboxed && run.solution.shown_sandboxed != nullptr
-                            ? run.solution.shown_sandboxed
+    const char* shown = (run.sandboxed || geteuid() == 0) && run.solution.shown_apart != nullptr
+                            ? run.solution.shown_apart
                             : run.solution.shown;
     EXPECT_TRUE(holds(judged.out, shown)) << judged.out;
     EXPECT_TRUE(std::regex_search(judged.out, std::regex(run.solution.shown_like))) << judged.out;
@@ -371,6 +457,9 @@ struct stressed_case {
     const char* shown;            // in kav-stress's report
     const char* saved;            // the saved test
     double most_cpu_seconds = 0;  // the CPU time its report shows at most; 0: any
+    // Without the sandbox, only as root: an ordinary user's solution
+    // reaches its launcher.
+    bool apart_only = false;
 };
 
 // clang-format off
@@ -394,6 +483,15 @@ const stressed_case STRESSED[] = {
      "#!/bin/sh\nprintf '\\033[31mred\\007\\r\\377\\342\\200\\256x\\n' >&2\n"
      "printf '1 \\033]0;t\\007 \\342\\201\\246\\n'\nexit 3\n",
      {}, "  \\x1b[31mred\\x07\\r\\xff\\xe2\\x80\\xaex\n", "0 0\n"},
+    // Its launcher's descriptors cut to 4, its program's folders renamed
+    // and closed: the search goes on to the end, the failure its own.
+    {"breaks_its_launcher", "breaks.cpp",
+     "#include <cstdio>\n#include <initializer_list>\n#include <string>\n#include <sys/resource.h>\n#include <sys/stat.h>\n#include <unistd.h>\n"
+     "int main() { const rlimit few {4, 4}; for (const pid_t pid : {getppid(), 1}) prlimit(pid, RLIMIT_NOFILE, &few, nullptr); "
+     "char exe[4096] = {}; if (readlink(\"/proc/self/exe\", exe, sizeof exe - 1) > 0) { std::string folder = exe; "
+     "for (int up = 0; up < 2; ++up) { folder = folder.substr(0, folder.rfind('/')); if (folder.empty()) break; "
+     "chmod(folder.c_str(), 0); rename(folder.c_str(), (folder + \".moved\").c_str()); } } std::puts(\"0\"); }\n",
+     {}, "kav-check: ERROR: Wrong min 0. Have to be 1!\n", "4 0\n", 0, true},
 };
 // clang-format on
 
@@ -404,6 +502,9 @@ TEST(hostile_solutions, kav_stress_keeps_to_the_real_test_and_leaves_nothing)
             continue;
         }
         for (const stressed_case& c : STRESSED) {
+            if (!sandboxed && c.apart_only && geteuid() != 0) {
+                continue;
+            }
             SCOPED_TRACE(std::string(c.name) + (sandboxed ? " sandboxed" : " unsandboxed"));
             const temp_folder folder;
             const temp_folder temporary;
@@ -599,12 +700,7 @@ TEST(hostile_solutions, without_cgroups_a_daemon_that_kills_the_launcher_ends_to
                                  "{ setsid(); if (fork() == 0) { kill(launcher, SIGKILL); for (;;) "
                                  "pause(); } return 0; } usleep(300000); ") +
                          RIGHT_ANSWER_CPP + " }\n");
-    for (const std::string& folder : {set.folder.path(), temporary.path()}) {
-        fs::permissions(folder, fs::perms::all, fs::perm_options::add);
-        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-            fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
-        }
-    }
+    open_to_all({set.folder.path(), temporary.path()});
     run_options options;
     options.environment = {"TMPDIR=" + temporary.path()};
     options.unprivileged = true;

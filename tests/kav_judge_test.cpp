@@ -1205,8 +1205,8 @@ INSTANTIATE_TEST_SUITE_P(layouts, answer_places, testing::ValuesIn(ANSWER_PLACES
 TEST(running_solutions, what_a_solution_leaves_running_ends_with_it)
 {
     const small_set set;
-    const std::string pid_file = set.folder.file("pids");
-    const std::string seen_file = set.folder.file("seen");
+    const std::string pid_file = set.folder.writable_by_all("pids");
+    const std::string seen_file = set.folder.writable_by_all("seen");
     // Each run notes the pids of the runs before it that are still there,
     // then leaves one of its own.
     const std::string notes_earlier = "for p in $(cat " + pid_file + " 2>/dev/null); do " +
@@ -1220,7 +1220,7 @@ TEST(running_solutions, what_a_solution_leaves_running_ends_with_it)
     const program_result judged = run_program(
         KAV_JUDGE, {"--no-sandbox", "-j", "1", "tests", "leaves.sh"}, set.folder.path(), options);
     EXPECT_EQ(judged.status, 0) << judged.out << judged.err;
-    EXPECT_FALSE(fs::exists(seen_file)) << read_file(seen_file);
+    EXPECT_EQ(read_file(seen_file), "");
     std::ifstream pids(pid_file);
     int processes = 0;
     for (int pid = 0; pids >> pid; ++processes) {
@@ -1241,7 +1241,7 @@ TEST(running_solutions, an_interruption_leaves_no_process_and_no_folder)
         SCOPED_TRACE(command[0]);
         const small_set set;
         const temp_folder temporary;
-        const std::string pid_file = set.folder.file("pids");
+        const std::string pid_file = set.folder.writable_by_all("pids");
         // A solution that starts a child of its own, then waits.
         set.folder.write("waits.sh",
                          "#!/bin/sh\nsleep 60 &\necho $$ $! >> " + pid_file + "\nwait\n");

@@ -316,7 +316,7 @@ TEST(kav_stress, runs_the_smallest_test_again_and_tells_a_failure_that_comes_and
               "earlier run on it, which failed so.\n"},
              {"true", "fails 5 of 5 the same way.\n"}}) {
         const temp_folder folder;
-        const std::string counter = folder.file("runs");
+        const std::string counter = folder.writable_by_all("runs");
         folder.write("flaky.cpp", "#include <cstdio>\nint main() { int count = 0;\n"
                                   "if (std::FILE* in = std::fopen(\"" +
                                       counter +

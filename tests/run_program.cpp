@@ -1,5 +1,7 @@
 #include "run_program.h"
 
+#include <sys/stat.h>
+
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
@@ -16,10 +18,23 @@
 temp_folder::temp_folder()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "kav-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
+    // Others may pass through, not list: as root, kav-judge runs solutions
+    // without the sandbox as users of their own, which reach their programs
+    // through a work folder made here (TMPDIR).
+    if (mkdtemp(pattern.data()) == nullptr || chmod(pattern.c_str(), 0711) != 0) {
         throw std::runtime_error("mkdtemp failed");
     }
     path_ = pattern;
+}
+
+std::string temp_folder::writable_by_all(const std::string& name) const
+{
+    write(name, "");
+    std::filesystem::permissions(
+        file(name), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                        std::filesystem::perms::group_read | std::filesystem::perms::group_write |
+                        std::filesystem::perms::others_read | std::filesystem::perms::others_write);
+    return file(name);
 }
 
 temp_folder::~temp_folder()

@@ -24,6 +24,10 @@ public:
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
     void write(const std::string& name, const std::string& content) const;
+    // An empty file in it that anyone may write (and its path): where a
+    // solution run without the sandbox leaves notes for the test, also as
+    // one of the users of their own that root runs solutions as.
+    std::string writable_by_all(const std::string& name) const;
 
 private:
     std::string path_;

@@ -703,7 +703,8 @@ INSTANTIATE_TEST_SUITE_P(sensitivities, time_limit_sensitivity, testing::ValuesI
 TEST(repeated_runs, each_test_runs_k_times_but_a_time_limit_once)
 {
     const small_set set;
-    set.folder.write("counts.sh", "#!/bin/sh\nread n m\necho $n >> " + set.folder.file("runs") +
+    const std::string counter = set.folder.writable_by_all("runs");
+    set.folder.write("counts.sh", "#!/bin/sh\nread n m\necho $n >> " + counter +
                                       "\nif [ \"$n\" = 5 ]; then echo 1 4; else while :; do :; "
                                       "done; fi\n");
     fs::permissions(set.folder.file("counts.sh"), fs::perms::owner_all);
@@ -712,7 +713,7 @@ TEST(repeated_runs, each_test_runs_k_times_but_a_time_limit_once)
         {"--no-sandbox", "--runs", "3", "--time-limit", "0.2", "--json", "-", "tests", "counts.sh"},
         set.folder.path());
     EXPECT_EQ(judged.status, 1) << judged.err;
-    std::string runs = read_file(set.folder.file("runs"));
+    std::string runs = read_file(counter);
     std::sort(runs.begin(), runs.end());
     EXPECT_EQ(runs, "\n\n\n\n5558");
     EXPECT_TRUE(holds(judged.out, "\"runs_per_test\": 3, ")) << judged.out;

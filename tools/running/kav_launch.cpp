@@ -15,15 +15,28 @@
 // the run's CPU time as a whole and stops it at the limit. It owns the run's
 // folder: it names the test there, hands the runner the answer, counts what
 // the run wrote, and empties it, so that no run learns from another.
+//
+// In the sandbox each run has namespaces of its own beside the sandbox's:
+// processes (its first process is a small init of this program's, so that
+// no run can name this launcher nor an earlier run's processes), and System
+// V IPC and POSIX message queues. Every process of the run dies with that
+// init. Started by root, this launcher shows the runs a /proc of its own in
+// which it is hidden from them. What a run may write, its folder, /tmp and
+// /dev/shm, is one file system bounded as a whole, emptied before and after
+// each run; the rest of the sandbox is read-only. (A mount namespace and a
+// /proc of each run's own would cost more than a run: the kernel frees
+// mounts only after an RCU grace period.)
+//
+// kav-launch --exec [--as UID:GID] -- COMMAND... runs one command confined
+// as the runs are (a compiler, in the sandbox or not).
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ipc.h>
-#include <sys/msg.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/sem.h>
-#include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -43,17 +56,29 @@
 #include "folder_removal.h"
 #include "launch_protocol.h"
 #include "process_filter.h"
+#include "run_confinement.h"
 #include "run_cpu_watch.h"
+#include "run_mounts.h"
 
 namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-// The keyctl operations used, as <linux/keyctl.h> numbers them.
-constexpr long KEYCTL_JOIN_SESSION = 1;
-constexpr long KEYCTL_CLEAR_KEYRING = 7;
-constexpr long USER_KEYRING = -4;
-constexpr long USER_SESSION_KEYRING = -5;
+// The run's user and group, and whether it runs in namespaces of its own.
+run_identity identity;
+bool sandboxed = false;
+
+// What the run's init tells this process of how the solution ended: a
+// shared page, as the init is a process of its own.
+struct init_report {
+    int status = 0;
+    bool ended = false;
+};
+init_report* from_init = nullptr;
+
+// The folders of the sandbox's /tmp that the run's folder and /dev/shm are.
+constexpr const char* RUN_FOLDER_SOURCE = "/tmp/.kav-folder";
+constexpr const char* SHM_SOURCE = "/tmp/.kav-shm";
 
 // FOLDER and the folder above it, held open with their modes: a run that
 // changes a mode or a name changes nothing here.
@@ -106,8 +131,6 @@ void become(const launch_request& request, const int streams[3], char* const* ar
     for (int signal = 1; signal < NSIG; ++signal) {
         std::signal(signal, SIG_DFL);
     }
-    // A keyring of its own: nothing kept there reaches the next run.
-    syscall(SYS_keyctl, KEYCTL_JOIN_SESSION, nullptr);
     for (int fd = 0; fd < 3; ++fd) {
         if (dup2(streams[fd], fd) < 0) {
             return;
@@ -143,10 +166,10 @@ void become(const launch_request& request, const int streams[3], char* const* ar
         close(score);
     }
     close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-    if (!load_process_filter(filter)) {
-        return;
+    errno = confine(identity);
+    if (errno == 0 && load_process_filter(filter)) {
+        execvp(argv[0], argv);
     }
-    execvp(argv[0], argv);
 }
 
 // vfork: the child borrows this process's memory until it execs, so that a
@@ -164,6 +187,80 @@ void become(const launch_request& request, const int streams[3], char* const* ar
         _exit(127);
     }
     return child;
+}
+
+// The run's init, pid 1 of the run's own namespaces: it starts the
+// solution, whose start (0, or why it could not exec) it tells this
+// launcher through started; once the solution has ended, the rest of the
+// run is killed and reaped here (their CPU time thus the init's, which this
+// launcher reaps).
+int run_init(const launch_request& request, const int streams[3], char* const* argv,
+             const process_filter& filter, int started)
+{
+    const pid_t solution = start_child(request, streams, argv, filter);
+    const int error = solution < 0 ? errno : exec_failure;
+    (void)!write(started, &error, sizeof error);
+    close(started);
+    for (const int fd : {streams[0], streams[1], streams[2]}) {
+        close(fd);
+    }
+    int status = 0;
+    if (error == 0) {
+        while (waitpid(solution, &status, 0) < 0 && errno == EINTR) {
+        }
+        from_init->status = status;
+        from_init->ended = true;
+    }
+    kill(-1, SIGKILL);
+    while (waitpid(-1, nullptr, __WALL) > 0 || errno == EINTR) {
+    }
+    return 0;
+}
+
+// The run's first process: the solution itself, or in the sandbox the init
+// of its namespaces, which says when the solution has exec'd (exec_failure
+// as without it); solution: the solution's number here.
+pid_t start_run(const launch_request& request, const int streams[3], char* const* argv,
+                const process_filter& filter, pid_t& solution)
+{
+    if (!sandboxed) {
+        solution = start_child(request, streams, argv, filter);
+        return solution;
+    }
+    *from_init = init_report{};
+    int started[2];
+    if (pipe2(started, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    const long init = syscall(SYS_clone, CLONE_NEWPID | CLONE_NEWIPC | SIGCHLD, nullptr, nullptr,
+                              nullptr, nullptr);
+    if (init == 0) {
+        close(started[0]);
+        _exit(run_init(request, streams, argv, filter, started[1]));
+    }
+    close(started[1]);
+    int error = ECHILD;
+    if (init > 0) {
+        while (read(started[0], &error, sizeof error) < 0 && errno == EINTR) {
+        }
+    }
+    close(started[0]);
+    exec_failure = error;
+    solution = static_cast<pid_t>(init);
+    if (init > 0 && error == 0) {
+        // Its number here, from the init's children.
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%ld/task/%ld/children", init, init);
+        const int listed = open(path, O_RDONLY | O_CLOEXEC);
+        char text[32] = {};
+        if (listed >= 0 && read(listed, text, sizeof text - 1) > 0) {
+            solution = static_cast<pid_t>(std::atol(text));
+        }
+        if (listed >= 0) {
+            close(listed);
+        }
+    }
+    return static_cast<pid_t>(init);
 }
 
 // This process's children, as the kernel lists them; -1 when it cannot.
@@ -221,7 +318,8 @@ void end_what_is_left(launch_record& record)
 }
 
 // What a run leaves for the next one beside its folder, in the sandbox's
-// own /tmp, /dev/shm, keyrings and System V IPC: removed.
+// /tmp and /dev/shm: removed. The folders /tmp held before any run are
+// read-only, and stay.
 void clean_private_files()
 {
     for (const char* folder : {"/tmp", "/dev/shm"}) {
@@ -230,37 +328,6 @@ void clean_private_files()
             fchmod(fd, 01777);
             remove_contents(fd);
             close(fd);
-        }
-    }
-    syscall(SYS_keyctl, KEYCTL_CLEAR_KEYRING, USER_KEYRING);
-    syscall(SYS_keyctl, KEYCTL_CLEAR_KEYRING, USER_SESSION_KEYRING);
-    // Each *_INFO call gives the highest index in use, each *_STAT an
-    // index's id.
-    shm_info memories{};
-    const int last_memory = shmctl(0, SHM_INFO, reinterpret_cast<shmid_ds*>(&memories));
-    for (int index = 0; index <= last_memory; ++index) {
-        shmid_ds memory{};
-        const int id = shmctl(index, SHM_STAT, &memory);
-        if (id >= 0) {
-            shmctl(id, IPC_RMID, nullptr);
-        }
-    }
-    msginfo queues{};
-    const int last_queue = msgctl(0, MSG_INFO, reinterpret_cast<msqid_ds*>(&queues));
-    for (int index = 0; index <= last_queue; ++index) {
-        msqid_ds queue{};
-        const int id = msgctl(index, MSG_STAT, &queue);
-        if (id >= 0) {
-            msgctl(id, IPC_RMID, nullptr);
-        }
-    }
-    seminfo sets{};
-    const int last_set = semctl(0, 0, SEM_INFO, &sets);
-    for (int index = 0; index <= last_set; ++index) {
-        semid_ds set{};
-        const int id = semctl(index, 0, SEM_STAT, &set);
-        if (id >= 0) {
-            semctl(id, 0, IPC_RMID);
         }
     }
 }
@@ -301,26 +368,22 @@ int open_answer()
     return fd;
 }
 
-// Whether a file system of the sandbox's own that the run may write (its
-// folder, /tmp, /dev/shm, each bounded by the output limit) is full: the run
-// tried to write more than it may.
+// Whether the file system of the sandbox's own that the run may write (its
+// folder, /tmp and /dev/shm together, bounded by the output limit) is full:
+// the run tried to write more than it may.
 bool filled_up()
 {
     struct statfs info {};
-    if (fstatfs(run_folder, &info) == 0 && info.f_bavail == 0) {
-        return true;
-    }
-    for (const char* folder : {"/tmp", "/dev/shm"}) {
-        if (statfs(folder, &info) == 0 && info.f_bavail == 0) {
-            return true;
-        }
-    }
-    return false;
+    return fstatfs(run_folder, &info) == 0 && info.f_bavail == 0;
 }
 
 // Waits for the child until it ends, its wall clock runs out or the run's
-// CPU time reaches the limit; false when the runner is gone meanwhile.
-bool wait_within_limits(pid_t child, double wall_seconds, run_cpu_watch& cpu, launch_record& record)
+// CPU time reaches the limit, when the solution is killed (and with it, by
+// the run's init, the rest of the run: their CPU time is the init's, which a
+// kill of the init itself would lose); false when the runner is gone
+// meanwhile.
+bool wait_within_limits(pid_t child, pid_t solution, double wall_seconds, run_cpu_watch& cpu,
+                        launch_record& record)
 {
     const auto started = clock_type::now();
     const int watched = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
@@ -332,7 +395,7 @@ bool wait_within_limits(pid_t child, double wall_seconds, run_cpu_watch& cpu, la
             const double left = wall_seconds - wall;
             if (left <= 0) {
                 record.wall_clock = true;
-                kill(child, SIGKILL);
+                kill(solution, SIGKILL);
                 break;
             }
             timeout = static_cast<int>(std::ceil(left * 1000));
@@ -341,7 +404,7 @@ bool wait_within_limits(pid_t child, double wall_seconds, run_cpu_watch& cpu, la
             const double used = cpu_used(cpu);
             if (used >= cpu.limit) {
                 record.cpu_limit = true;
-                kill(child, SIGKILL);
+                kill(solution, SIGKILL);
                 break;
             }
             const int look = next_cpu_look(cpu, used, wall);
@@ -356,7 +419,7 @@ bool wait_within_limits(pid_t child, double wall_seconds, run_cpu_watch& cpu, la
             break;
         }
         if ((watch[1].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
-            kill(child, SIGKILL);
+            kill(solution, SIGKILL);
             runner_here = false;
             break;
         }
@@ -411,7 +474,8 @@ bool serve(const launch_request& request, const int passed[4])
     report(record);
     run_cpu_watch cpu;
     begin_cpu_watch(cpu, request.counter, passed[3], request.cpu_seconds);
-    const pid_t child = start_child(request, streams, argv, filter);
+    pid_t solution = -1;
+    const pid_t child = start_run(request, streams, argv, filter, solution);
     const int error = child < 0 ? errno : exec_failure;
     for (const int fd : streams) {
         close(fd);
@@ -424,22 +488,25 @@ bool serve(const launch_request& request, const int passed[4])
         report(record);
         return true;
     }
-    watch_solution(cpu, child);
-    const bool runner_here = wait_within_limits(child, request.wall_seconds, cpu, record);
+    watch_solution(cpu, solution);
+    const bool runner_here = wait_within_limits(child, solution, request.wall_seconds, cpu, record);
     rusage usage{};
     while (wait4(child, &record.status, 0, &usage) < 0 && errno == EINTR) {
     }
     record.event = launch_event::ended;
+    if (sandboxed && from_init->ended && !record.wall_clock && !record.cpu_limit) {
+        record.status = from_init->status;
+    }
     record.user_usec = usec_of(usage.ru_utime);
     record.system_usec = usec_of(usage.ru_stime);
     record.peak_kib = usage.ru_maxrss;
     end_what_is_left(record);
     keep_mode(run_folder, run_folder_mode);
-    record.filled_up = request.clean_private_files && filled_up();
+    record.filled_up = sandboxed && filled_up();
     const int answer = open_answer();
     record.answer_passed = answer >= 0;
     record.written_bytes = empty_run_folder();
-    if (request.clean_private_files) {
+    if (sandboxed) {
         clean_private_files();
     }
     if (runner_here) {
@@ -451,23 +518,127 @@ bool serve(const launch_request& request, const int passed[4])
     return runner_here;
 }
 
+// The sandbox's one file system that runs write, its /tmp: the run's
+// folder and /dev/shm are folders of it, so that the output limit bounds
+// the three together; what /tmp holds before any run (the folders that show
+// the solution's files) is made read-only. No mount of a run's reaches this
+// process's. Mounts of its own first: bubblewrap may leave this process in
+// a user namespace below the one its mounts belong to.
+bool make_writable_space(const char* folder)
+{
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 || !hide_launcher() ||
+        mkdir(RUN_FOLDER_SOURCE, 0700) != 0 || mkdir(SHM_SOURCE, 0700) != 0 ||
+        chmod(SHM_SOURCE, 01777) != 0 ||
+        mount(RUN_FOLDER_SOURCE, folder, nullptr, MS_BIND, nullptr) != 0 ||
+        mount(SHM_SOURCE, "/dev/shm", nullptr, MS_BIND, nullptr) != 0) {
+        return false;
+    }
+    DIR* entries = opendir("/tmp");
+    if (entries == nullptr) {
+        return false;
+    }
+    bool locked = true;
+    while (const dirent* entry = readdir(entries)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            char path[512];
+            std::snprintf(path, sizeof path, "/tmp/%s", entry->d_name);
+            locked = locked && read_only_bind(path);
+        }
+    }
+    closedir(entries);
+    return locked;
+}
+
+// --as UID:GID
+bool read_identity(const char* text)
+{
+    unsigned uid = 0;
+    unsigned gid = 0;
+    char end = 0;
+    if (std::sscanf(text, "%u:%u%c", &uid, &gid, &end) != 2) {
+        return false;
+    }
+    identity.uid = uid;
+    identity.gid = gid;
+    return true;
+}
+
+// kav-launch --exec [--as UID:GID] -- COMMAND...: the command, confined.
+int run_confined(int argc, char** argv)
+{
+    int at = 2;
+    if (at + 1 < argc && std::strcmp(argv[at], "--as") == 0) {
+        if (!read_identity(argv[at + 1])) {
+            return 127;
+        }
+        at += 2;
+    }
+    if (at + 1 >= argc || std::strcmp(argv[at], "--") != 0) {
+        return 127;
+    }
+    prepare_confinement();
+    const int error = confine(identity);
+    if (error != 0) {
+        std::fprintf(stderr, "kav-launch: cannot confine %s: %s\n", argv[at + 1],
+                     std::strerror(error));
+        return 127;
+    }
+    execvp(argv[at + 1], argv + at + 1);
+    std::fprintf(stderr, "kav-launch: cannot start %s: %s\n", argv[at + 1], std::strerror(errno));
+    return 127;
+}
+
 }  // namespace
 
+// kav-launch [--sandboxed] [--as UID:GID] FOLDER, or kav-launch --exec ...
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
+    if (argc > 1 && std::strcmp(argv[1], "--exec") == 0) {
+        return run_confined(argc, argv);
+    }
+    int at = 1;
+    if (at < argc && std::strcmp(argv[at], "--sandboxed") == 0) {
+        sandboxed = true;
+        ++at;
+    }
+    if (at + 1 < argc && std::strcmp(argv[at], "--as") == 0) {
+        if (!read_identity(argv[at + 1])) {
+            return 127;
+        }
+        at += 2;
+    }
+    if (at + 1 != argc) {
         return 127;
+    }
+    const char* folder = argv[at];
+    const char* unconfined = prepare_confinement();
+    if (sandboxed && unconfined[0] != '\0') {
+        std::fprintf(stderr, "%s\n", unconfined);
+        return 127;
+    }
+    if (sandboxed) {
+        void* page = mmap(nullptr, sizeof(init_report), PROT_READ | PROT_WRITE,
+                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED || !make_writable_space(folder)) {
+            std::fprintf(stderr, "kav-launch: cannot make the runs' files: %s\n",
+                         std::strerror(errno));
+            return 127;
+        }
+        from_init = static_cast<init_report*>(page);
     }
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     // No process of a run, running as the same user, may trace this one or
     // reach its socket through /proc: what it reports is the runner's.
     prctl(PR_SET_DUMPABLE, 0);
     std::signal(SIGPIPE, SIG_IGN);
-    run_folder = open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    run_folder = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     above_folder =
         run_folder >= 0 ? openat(run_folder, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     struct stat info {};
-    if (run_folder < 0 || above_folder < 0 || fstat(run_folder, &info) != 0) {
+    if (run_folder < 0 || above_folder < 0 || fstat(run_folder, &info) != 0 ||
+        (identity.uid != static_cast<uid_t>(-1) &&
+         fchown(run_folder, identity.uid, identity.gid) != 0)) {
         return 127;
     }
     run_folder_mode = info.st_mode & 07777;

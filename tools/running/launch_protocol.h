@@ -22,7 +22,6 @@ struct launch_request {
     double wall_seconds = 0;            // 0: no limit
     long long address_space_bytes = 0;  // 0: no limit
     long long file_bytes = 0;           // the largest file it may write; 0: no limit
-    bool clean_private_files = false;   // empty /tmp, /dev/shm, keyrings and System V IPC too
     bool test_in_folder = true;         // the test as kav.inp too, not only on standard input
     int process_limit = 0;  // its processes, where this user's count is the run's; 0: none
     // Without a cgroup that counts them, a run may start no process beside

@@ -36,6 +36,9 @@ struct launcher {
     bool in_cgroup = false;
     std::string folder;
     std::string error;
+    std::vector<std::string> command;  // as the launcher runs it
+    int slot = 0;                      // its user's, as root
+    int served = 0;                    // the runs it has started
     bool busy = false;
     bool dead = false;
 };
@@ -116,6 +119,11 @@ void start(launcher& made)
     if (!made.setup.sandboxed) {
         made.folder = folder;
     }
+    made.error = work_folder_problem();
+    if (!made.error.empty()) {
+        made.dead = true;
+        return;
+    }
     made.in_cgroup = make_run_cgroup(made.cgroup, made.setup.memory_bytes);
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
@@ -125,7 +133,16 @@ void start(launcher& made)
     }
     process_request request;
     request.command = launcher_command(made.setup.visible, made.folder, made.setup.private_bytes,
-                                       made.setup.sandboxed);
+                                       made.setup.sandboxed, made.slot);
+    // Without the sandbox, root's runs find their files where their user
+    // may read them.
+    made.command = made.setup.command;
+    for (std::string& word : made.command) {
+        if (!made.setup.sandboxed && std::find(made.setup.visible.begin(), made.setup.visible.end(),
+                                               word) != made.setup.visible.end()) {
+            word = readable_source(word, true);
+        }
+    }
     request.folder = made.setup.sandboxed ? work : made.folder;
     // Without the sandbox the launcher passes its environment to the runs:
     // the one a sandboxed run gets. (bubblewrap clears its own for them.)
@@ -262,10 +279,9 @@ launch_request request_for(const launcher& held, const launched_run& run)
     request.no_memory_files = !memory_as_a_whole;
     request.process_limit = run_process_limit(held.in_cgroup);
     request.file_bytes = run.output_bytes;
-    request.clean_private_files = held.setup.sandboxed;
     request.test_in_folder = run.test_in_folder;
     std::size_t at = 0;
-    for (const std::string& word : held.setup.command) {
+    for (const std::string& word : held.command) {
         if (at + word.size() + 1 > sizeof request.command) {
             break;
         }
@@ -302,6 +318,12 @@ launcher_lease::launcher_lease(const launch_setup& setup) : held_(nullptr)
         if (held_ == nullptr) {
             held_ = new launcher;
             held_->setup = setup;
+            // The lowest slot no other launcher holds: no two alive share a user.
+            for (bool taken = true; taken; held_->slot += taken ? 1 : 0) {
+                taken = std::any_of(pool.begin(), pool.end(), [&](const launcher* other) {
+                    return other->slot == held_->slot;
+                });
+            }
             held_->busy = true;
             pool.push_back(held_);
         }
@@ -330,9 +352,20 @@ launcher_lease::~launcher_lease()
 
 const std::string& launcher_lease::error() const { return held_->error; }
 
-launched_result launcher_lease::run(const launched_run& run)
+namespace {
+
+// A launcher started again in place, for the run it could not start.
+void restart(launcher& held)
 {
-    launcher& held = *held_;
+    stop(held);
+    held.dead = false;
+    held.error.clear();
+    held.served = 0;
+    start(held);
+}
+
+launched_result run_once(launcher& held, const launched_run& run)
+{
     launched_result outcome;
     process_result& result = outcome.process;
     memory_mark mark;
@@ -405,5 +438,23 @@ launched_result launcher_lease::run(const launched_run& run)
     result.peak_kib = measured.peak_bytes >= 0 ? static_cast<long>(measured.peak_bytes / 1024)
                                                : static_cast<long>(record.peak_kib);
     result.out_of_memory = measured.out_of_memory;
+    return outcome;
+}
+
+}  // namespace
+
+launched_result launcher_lease::run(const launched_run& run)
+{
+    launched_result outcome = run_once(*held_, run);
+    // A launcher that started runs and now cannot start one may have been
+    // changed by one of them: the run goes again on a fresh one. A fresh
+    // launcher that cannot start it is the host's failure, as it says.
+    if (outcome.process.ending == process_ending::not_started && held_->served > 0) {
+        restart(*held_);
+        outcome = run_once(*held_, run);
+    }
+    if (outcome.process.ending != process_ending::not_started) {
+        ++held_->served;
+    }
     return outcome;
 }

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -422,7 +423,10 @@ const std::string& work_folder(const char* prefix)
             remove_abandoned_folders(temporary.string(), prefix);
         }
         std::string pattern = (temporary / prefix).string() + "-XXXXXX";
-        if (!error && mkdtemp(pattern.data()) != nullptr) {
+        // As root, the users that solutions run as pass through it to their
+        // own folders and programs; none may list it.
+        if (!error && mkdtemp(pattern.data()) != nullptr &&
+            (geteuid() != 0 || chmod(pattern.c_str(), 0711) == 0)) {
             work = pattern;
             // Held until this program is gone: the descriptor stays open.
             hold_folder(work);

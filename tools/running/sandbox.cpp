@@ -4,9 +4,15 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
 
 #include "janitor.h"
 #include "launcher_jobs.h"
@@ -30,14 +36,43 @@ std::string& launcher_file = *new std::string;
 // The bubblewrap that runs: the first bwrap on the PATH.
 std::string& bwrap = *new std::string;
 
-// The sandbox's fixed part: every namespace new, the user unprivileged
-// (root outside maps to nobody inside), the environment cleared, the
-// system's programs read-only, a /tmp of its own.
-std::vector<std::string> sandbox_words(long long tmp_bytes)
+// What kav-launch keeps of root's powers in a sandbox started by root: to
+// make each run's namespaces and mounts, to become the run's user, and to
+// clean and end what that user left. Each run gives them all up.
+constexpr const char* LAUNCHER_CAPABILITIES[] = {"CAP_SYS_ADMIN", "CAP_SETUID", "CAP_SETGID",
+                                                 "CAP_CHOWN",     "CAP_FOWNER", "CAP_DAC_OVERRIDE",
+                                                 "CAP_KILL"};
+
+std::mutex& copies_lock = *new std::mutex;
+std::map<std::string, std::string>& copies = *new std::map<std::string, std::string>;
+
+bool under(const std::string& path, const std::string& folder)
 {
-    std::vector<std::string> words = {
-        bwrap,   "--unshare-all", "--unshare-user",    "--uid",         "65534",
-        "--gid", "65534",         "--die-with-parent", "--new-session", "--clearenv"};
+    return path == folder || path.rfind(folder + "/", 0) == 0;
+}
+
+// The sandbox's fixed part: every namespace new but the user's when root
+// starts it (a user namespace would make root inside root outside; the
+// launcher, root with a few capabilities, runs every program as an
+// unprivileged user of its own), the user unprivileged otherwise, the
+// environment cleared, the system's programs read-only, one file system of
+// its own for what runs may write (/tmp), and the files visible read-only
+// at their own paths, the folders above them made readable to all.
+std::vector<std::string> sandbox_words(long long tmp_bytes, const std::vector<std::string>& visible,
+                                       const std::vector<std::string>& writable = {})
+{
+    std::vector<std::string> words = {bwrap,           "--unshare-ipc", "--unshare-pid",
+                                      "--unshare-net", "--unshare-uts", "--unshare-cgroup-try"};
+    if (runs_as_root()) {
+        words.insert(words.end(), {"--cap-drop", "ALL"});
+        for (const char* capability : LAUNCHER_CAPABILITIES) {
+            words.insert(words.end(), {"--cap-add", capability});
+        }
+    } else {
+        words.insert(words.end(), {"--unshare-user", "--uid", "65534", "--gid", "65534",
+                                   "--cap-add", "CAP_SYS_ADMIN"});
+    }
+    words.insert(words.end(), {"--die-with-parent", "--new-session", "--clearenv"});
     for (const std::string& variable : run_environment(SANDBOX_FOLDER)) {
         const std::size_t equals = variable.find('=');
         words.insert(words.end(),
@@ -54,18 +89,55 @@ std::vector<std::string> sandbox_words(long long tmp_bytes)
             words.insert(words.end(), {"--ro-bind", top, top});
         }
     }
+    // Folders that bubblewrap makes for a bind are its user's alone unless
+    // made so: every user of the sandbox passes through these.
+    words.insert(words.end(), {"--perms", "0755", "--dir", "/etc"});
     for (const char* file : {"/etc/alternatives", "/etc/ld.so.cache", "/etc/localtime"}) {
         if (fs::exists(file)) {
             words.insert(words.end(), {"--ro-bind", file, file});
         }
     }
-    // Every file system a run may write in is its own and bounded: /tmp,
-    // /dev/shm, and its folder.
-    const std::string bound = std::to_string(tmp_bytes);
     words.insert(words.end(),
-                 {"--proc", "/proc", "--dev", "/dev", "--size", bound, "--tmpfs", "/tmp", "--size",
-                  bound, "--tmpfs", "/dev/shm", "--size", bound, "--tmpfs", SANDBOX_FOLDER});
+                 {"--proc", "/proc", "--dev", "/dev", "--size", std::to_string(tmp_bytes),
+                  "--perms", "1777", "--tmpfs", "/tmp", "--dir", SANDBOX_FOLDER});
+    std::vector<std::string> shown = visible;
+    shown.insert(shown.end(), writable.begin(), writable.end());
+    std::set<std::string> made = {"/", "/tmp", "/dev", "/proc", "/etc", SANDBOX_FOLDER};
+    for (const std::string& path : shown) {
+        for (fs::path above = fs::path(path).parent_path(); above != above.root_path();
+             above = above.parent_path()) {
+            bool bound = under(above.string(), "/usr");
+            for (const std::string& other : shown) {
+                bound = bound || under(above.string(), other);
+            }
+            if (!bound) {
+                made.insert(above.string());
+            }
+        }
+    }
+    // std::set is in order: each folder comes after the one above it.
+    for (const std::string& folder : made) {
+        if (folder != "/" && folder != "/tmp" && folder != "/dev" && folder != "/proc" &&
+            folder != "/etc" && folder != SANDBOX_FOLDER) {
+            words.insert(words.end(), {"--perms", "0755", "--dir", folder});
+        }
+    }
+    std::vector<std::string> in_order = visible;
+    std::sort(in_order.begin(), in_order.end());
+    for (const std::string& path : in_order) {
+        words.insert(words.end(), {"--ro-bind", readable_source(path, false), path});
+    }
+    for (const std::string& path : writable) {
+        words.insert(words.end(), {"--bind", path, path});
+    }
+    words.insert(words.end(), {"--ro-bind", launcher_file, LAUNCHER_INSIDE});
     return words;
+}
+
+// What ends the sandbox's set-up: all but what runs may write read-only.
+void end_set_up(std::vector<std::string>& words)
+{
+    words.insert(words.end(), {"--remount-ro", "/dev", "--remount-ro", "/"});
 }
 
 std::string find_launcher()
@@ -174,16 +246,84 @@ std::vector<std::string> sandboxed_command(const std::vector<std::string>& comma
                                            const std::vector<std::string>& writable)
 {
     constexpr long long PRIVATE_BYTES = 256LL << 20;
-    std::vector<std::string> words = sandbox_words(PRIVATE_BYTES);
-    for (const std::string& path : visible) {
-        words.insert(words.end(), {"--ro-bind", path, path});
-    }
-    for (const std::string& path : writable) {
-        words.insert(words.end(), {"--bind", path, path});
+    std::vector<std::string> words = sandbox_words(PRIVATE_BYTES, visible, writable);
+    end_set_up(words);
+    words.push_back("--");
+    const std::vector<std::string> confined = confined_command(command, COMPILER_UID);
+    words.push_back(LAUNCHER_INSIDE);
+    words.insert(words.end(), confined.begin() + 1, confined.end());
+    return words;
+}
+
+std::vector<std::string> confined_command(const std::vector<std::string>& command, uid_t id)
+{
+    std::vector<std::string> words = {launcher_file, "--exec"};
+    if (runs_as_root()) {
+        words.insert(words.end(), {"--as", std::to_string(id) + ":" + std::to_string(id)});
     }
     words.push_back("--");
     words.insert(words.end(), command.begin(), command.end());
     return words;
+}
+
+bool runs_as_root() { return geteuid() == 0; }
+
+std::string work_folder_problem()
+{
+    const std::string& work = work_folder_made();
+    if (!runs_as_root() || sandboxed() || work.empty()) {
+        return "";
+    }
+    for (fs::path folder = work;; folder = folder.parent_path()) {
+        struct stat info {};
+        if (stat(folder.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) {
+            return "as root without the sandbox, solutions run as users of their own, which "
+                   "cannot pass through " +
+                   folder.string() + " to the work folder (TMPDIR names where it is made)";
+        }
+        if (folder == folder.root_path()) {
+            return "";
+        }
+    }
+}
+
+uid_t run_uid(int slot) { return FIRST_RUN_UID + static_cast<uid_t>(slot); }
+
+std::string readable_source(const std::string& path, bool whole_path)
+{
+    struct stat info {};
+    if (!runs_as_root() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return path;
+    }
+    const bool executable = (info.st_mode & S_IXUSR) != 0;
+    bool readable = (info.st_mode & S_IROTH) != 0 && (!executable || (info.st_mode & S_IXOTH) != 0);
+    for (fs::path above = fs::path(path).parent_path(); whole_path && readable;
+         above = above.parent_path()) {
+        readable = stat(above.c_str(), &info) == 0 && (info.st_mode & S_IXOTH) != 0;
+        if (above == above.root_path()) {
+            break;
+        }
+    }
+    if (readable) {
+        return path;
+    }
+    const std::lock_guard<std::mutex> hold(copies_lock);
+    const auto found = copies.find(path);
+    if (found != copies.end()) {
+        return found->second;
+    }
+    const std::string& work = work_folder_made();
+    std::string folder = work + "/shown-XXXXXX";
+    std::error_code error;
+    bool made = false;
+    unless_interrupted([&] { made = !work.empty() && mkdtemp(folder.data()) != nullptr; });
+    const std::string copy = folder + "/" + fs::path(path).filename().string();
+    if (!made || chmod(folder.c_str(), 0711) != 0 || !fs::copy_file(path, copy, error) ||
+        chmod(copy.c_str(), executable ? 0755 : 0644) != 0) {
+        return path;
+    }
+    copies[path] = copy;
+    return copy;
 }
 
 const std::string& isolation_described() { return isolation; }
@@ -196,19 +336,24 @@ const std::string& launcher_path() { return launcher_file; }
 
 std::vector<std::string> launcher_command(const std::vector<std::string>& visible,
                                           const std::string& folder, long long private_bytes,
-                                          bool sandbox)
+                                          bool sandbox, int slot)
 {
+    std::vector<std::string> identity;
+    if (runs_as_root()) {
+        identity = {"--as", std::to_string(run_uid(slot)) + ":" + std::to_string(run_uid(slot))};
+    }
     if (!sandbox) {
-        return {launcher_file, folder};
+        std::vector<std::string> words = {launcher_file};
+        words.insert(words.end(), identity.begin(), identity.end());
+        words.push_back(folder);
+        return words;
     }
-    std::vector<std::string> words = sandbox_words(private_bytes);
-    for (const std::string& path : visible) {
-        words.insert(words.end(), {"--ro-bind", path, path});
-    }
+    std::vector<std::string> words = sandbox_words(private_bytes, visible);
+    end_set_up(words);
     // The launcher is the sandbox's pid 1: no process of a run can signal
     // it, and every orphan comes to it.
-    words.insert(words.end(),
-                 {"--chdir", SANDBOX_FOLDER, "--ro-bind", launcher_file, LAUNCHER_INSIDE,
-                  "--as-pid-1", "--", LAUNCHER_INSIDE, SANDBOX_FOLDER});
+    words.insert(words.end(), {"--chdir", "/", "--as-pid-1", "--", LAUNCHER_INSIDE, "--sandboxed"});
+    words.insert(words.end(), identity.begin(), identity.end());
+    words.push_back(SANDBOX_FOLDER);
     return words;
 }

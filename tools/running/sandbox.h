@@ -4,6 +4,8 @@
 // the user who started this program; and how they are measured.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -34,17 +36,35 @@ std::vector<std::string> run_environment(const std::string& home);
 // The folder the solution works in, inside the sandbox.
 inline constexpr const char* SANDBOX_FOLDER = "/kav";
 
+// As root, no solution or compiler runs as root, nor as any user of the
+// host's: compilers as COMPILER_UID, the runs of each launcher as a user of
+// that launcher's own, FIRST_RUN_UID + its slot (each its group of the same
+// number, and no other group).
+inline constexpr uid_t COMPILER_UID = 60000;
+inline constexpr uid_t FIRST_RUN_UID = 60001;
+bool runs_as_root();
+uid_t run_uid(int slot);
+// Why those users cannot reach the work folder without the sandbox (a
+// folder above it closed to others), or "".
+std::string work_folder_problem();
+
 // The words that start kav-launch: in the sandbox, with the files visible
-// read-only that its solution needs, its runs' folder, /tmp and /dev/shm
-// file systems of their own of private_bytes each; or as it is, its runs
-// in folder.
+// read-only that its solution needs, and one file system of private_bytes
+// for its runs' folder, /tmp and /dev/shm together; or as it is, its runs
+// in folder. As root, its runs take the slot's user.
 std::vector<std::string> launcher_command(const std::vector<std::string>& visible,
                                           const std::string& folder, long long private_bytes,
-                                          bool sandbox);
-// A command run in the sandbox as it is (a compiler, say): what it may read
-// beside the system's programs, and the folders it may write.
+                                          bool sandbox, int slot);
+// A command run in the sandbox, confined (a compiler, say): what it may
+// read beside the system's programs, and the folders it may write.
 std::vector<std::string> sandboxed_command(const std::vector<std::string>& command,
                                            const std::vector<std::string>& visible,
                                            const std::vector<std::string>& writable);
+// A command run without the sandbox, confined, as the user id when root.
+std::vector<std::string> confined_command(const std::vector<std::string>& command, uid_t id);
+// The file to show at path to an unprivileged user, as root: path itself
+// where that user may read it (and every folder above it, with whole_path),
+// else a copy in the work folder that it may. Anything else as it is.
+std::string readable_source(const std::string& path, bool whole_path);
 // The launcher beside this program, or "" when it is missing.
 const std::string& launcher_path();

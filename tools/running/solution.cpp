@@ -1,5 +1,6 @@
 #include "solution.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -211,7 +212,20 @@ void compile(solution& prepared, const std::vector<std::string>& sources, const 
         build.insert(build.end(), {"-MD", "-MF", make_rule});
     }
     build.insert(build.end(), {"-o", program});
-    build.insert(build.end(), sources.begin(), sources.end());
+    // As root the compiler is an unprivileged user, which writes the folder
+    // and, without the sandbox, reads the sources where it may.
+    prepared.problem = work_folder_problem();
+    prepared.host_lacks = !prepared.problem.empty();
+    if (prepared.problem.empty() && runs_as_root() &&
+        chown(folder.c_str(), COMPILER_UID, COMPILER_UID) != 0) {
+        prepared.problem = "cannot give the compiler its folder";
+    }
+    if (!prepared.problem.empty()) {
+        return;
+    }
+    for (const std::string& source : sources) {
+        build.push_back(sandboxed() ? source : readable_source(source, true));
+    }
     if (c) {
         build.push_back("-lm");
     }
@@ -220,7 +234,7 @@ void compile(solution& prepared, const std::vector<std::string>& sources, const 
     // .incbin) and show it in a message or embed it in the program.
     request.command = sandboxed()
                           ? sandboxed_command(build, compiler_folders(build[0], visible), {folder})
-                          : build;
+                          : confined_command(build, COMPILER_UID);
     request.folder = folder;
     // Its temporary files in its own folder: removed with it, even when an
     // interruption kills the compiler before it removes them itself.
@@ -244,6 +258,11 @@ void compile(solution& prepared, const std::vector<std::string>& sources, const 
         if (prepared.compile_error.empty()) {
             prepared.compile_error = build[0] + " failed without a message\n";
         }
+    } else if (runs_as_root() &&
+               (chown(program.c_str(), 0, 0) != 0 || chown(folder.c_str(), 0, 0) != 0 ||
+                chmod(folder.c_str(), 0711) != 0)) {
+        // The program is root's again: no run's user may change it.
+        prepared.problem = "cannot take back the compiled program";
     } else {
         prepared.command = {program};
         prepared.visible = {program};
