@@ -249,6 +249,12 @@ const hostile_case HOSTILE[] = {
      "#include <cstdio>\n#include <unistd.h>\n"
      "int main() { for (int i = 0; i < 1500; ++i) { const pid_t child = fork(); if (child < 0) return 3; if (child == 0) { pause(); return 0; } } @RIGHT@ }\n",
      {"--time-limit", "5"}, 1, "run-time error (exit status 3)", false, nullptr, runner::user},
+    // Without a cgroup, threads bounded where the count is the sandbox's own.
+    {"starts_a_crowd_of_threads_as_a_user", "threads.cpp",
+     "#include <cstdio>\n#include <pthread.h>\n#include <unistd.h>\n"
+     "void* waits(void*) { pause(); return nullptr; }\n"
+     "int main() { for (int i = 0; i < 1500; ++i) { pthread_t thread; if (pthread_create(&thread, nullptr, waits, nullptr) != 0) return 3; } @RIGHT@ }\n",
+     {"--time-limit", "5"}, 1, "run-time error (exit status 3)", true, nullptr, runner::user},
     // The test is the run's to read, and counts toward nothing it is held
     // to: neither what it writes nor its memory (its peak stays small).
     {"gets_a_large_test", "large.cpp", "#include <cstdio>\nint main() { @RIGHT@ }\n",

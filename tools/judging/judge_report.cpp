@@ -124,7 +124,8 @@ bool write_json(const std::string& path, const std::vector<judged_solution>& sol
                        ", \"isolation\": " + json_string(isolation_described()) +
                        ", \"measurement\": " + json_string(measurement_described()) +
                        ", \"memory_bounded\": " +
-                       json_string(memory_bounded_as_a_whole() ? "run" : "address_space") + ", " +
+                       json_string(memory_bounded_as_a_whole() ? "run" : "address_space") +
+                       ", \"not_bounded\": " + json_string(unbounded_described()) + ", " +
                        more_fields + "\"solutions\": [";
     for (std::size_t s = 0; s < solutions.size(); ++s) {
         const judged_solution& judged = solutions[s];

@@ -221,10 +221,10 @@ void choose_isolation(isolation_choice choice, const char* program)
             open.emplace_back("its files outside its folder");
         }
     }
-    // The launcher bounds a run's threads where the user's count is the
-    // sandbox's own; no run starts a process without a cgroup.
-    if (cgroups.cpu && !cgroups.processes && !(in_sandbox && geteuid() != 0)) {
-        open.emplace_back("its processes");
+    // The launcher bounds a run's processes (without a cgroup, its threads)
+    // where the user's count is the sandbox's own.
+    if (!cgroups.processes && !(in_sandbox && geteuid() != 0)) {
+        open.emplace_back(cgroups.cpu ? "its processes" : "its threads");
     }
     unbounded.clear();
     for (const std::string& each : open) {
