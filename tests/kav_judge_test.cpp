@@ -579,6 +579,9 @@ TEST(kav_judge, any_number_of_tests_runs_within_the_usual_descriptor_limit)
     }
     // Each limit runs out at another place: the compiler, a launcher, a
     // run's files, the judging of an answer or of the tests' own answers.
+    // Not under the sanitizers, whose own checks need descriptors (a pipe to
+    // probe memory) and report a fault of their own when none is left.
+#ifndef __SANITIZE_ADDRESS__
     for (const unsigned most : {16U, 20U, 24U, 28U, 32U, 40U, 48U}) {
         SCOPED_TRACE("at most " + std::to_string(most) + " descriptors");
         options.open_files = most;
@@ -588,6 +591,7 @@ TEST(kav_judge, any_number_of_tests_runs_within_the_usual_descriptor_limit)
         EXPECT_FALSE(holds(starved.err, "broken test")) << starved.err;
         EXPECT_FALSE(holds(starved.out, "error")) << starved.out;
     }
+#endif
 }
 
 // A jury's answer that the checker does not accept is a broken test: named,
