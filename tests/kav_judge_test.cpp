@@ -931,6 +931,7 @@ struct folder_case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files;
     std::string problem;
+    std::string entries = {};  // more entries of submissions.yaml
 };
 
 const std::string ROUTE_MAIN = "#include \"route.h\"\nint main() { return answer(); }\n";
@@ -950,6 +951,14 @@ const folder_case FOLDERS[] = {
      {{"main.cpp", "int main() {}\n"}, {"notes.txt", "\n"}},
      "notes.txt is no C, C++ or Python source or header"},
     {"headers_only", {{"route.h", "int answer();\n"}}, "no C, C++ or Python source in it"},
+    {"a_language_it_does_not_run",
+     {{"Main.java", "class Main {}\n"}},
+     "its language java (submissions.yaml) is none that kav-judge runs: c, cpp, python3",
+     "accepted/multi:\n  language: java\n"},
+    {"an_entrypoint_it_lacks",
+     {{"a.py", "x = 1\n"}},
+     "its entrypoint run.py is none of its Python files",
+     "accepted/*:\n  entrypoint: run.py\n"},
 };
 
 void PrintTo(const folder_case& c, std::ostream* os) { *os << c.name; }
@@ -964,6 +973,8 @@ TEST_P(submission_folders, are_named_with_what_stops_them)
     for (const auto& [file, text] : c.files) {
         package.folder.write("pkg/submissions/accepted/multi/" + file, text);
     }
+    const std::string yaml = package.folder.file("pkg/submissions/submissions.yaml");
+    package.folder.write("pkg/submissions/submissions.yaml", read_file(yaml) + c.entries);
     const program_result judged = run_program(KAV_JUDGE, {"pkg"}, package.folder.path());
     EXPECT_EQ(judged.status, 1);
     const std::string line = "accepted/multi: cannot run: " + c.problem + "\n";
@@ -989,10 +1000,35 @@ TEST(kav_judge, a_folder_of_sources_runs_as_one_program)
     package.folder.write("pkg/submissions/accepted/py/solve.py",
                          "import route\nif __name__ == '__main__':\n"
                          "    print(route.answer(int(input().split()[0])))\n");
+    // The package format's entry point, __main__.py, and the one that
+    // submissions.yaml names, each beside a main.py that answers wrongly.
+    const std::string wrong_main = "print('1 2')\n";
+    const std::string right_main = "import route\nprint(route.answer(int(input().split()[0])))\n";
+    const std::string route =
+        read_file(package.folder.file("pkg/submissions/accepted/py/route.py"));
+    for (const auto& [folder, main] :
+         {std::pair<std::string, std::string>{"dunder", "__main__.py"}, {"named", "run.py"}}) {
+        const std::string path = "pkg/submissions/accepted/" + folder + "/";
+        fs::create_directories(package.folder.file(path));
+        package.folder.write(path + "route.py", route);
+        package.folder.write(path + "main.py", wrong_main);
+        package.folder.write(path + main, right_main);
+    }
+    const std::string yaml = package.folder.file("pkg/submissions/submissions.yaml");
+    package.folder.write("pkg/submissions/submissions.yaml",
+                         read_file(yaml) + "accepted/named:\n  entrypoint: run.py\n");
     const program_result judged = run_program(KAV_JUDGE, {"pkg"}, package.folder.path());
     EXPECT_EQ(judged.status, 0) << judged.out;
-    EXPECT_TRUE(holds(judged.out, "accepted/multi: accepted, as expected\n")) << judged.out;
-    EXPECT_TRUE(holds(judged.out, "accepted/py: accepted, as expected\n")) << judged.out;
+    for (const char* folder : {"multi", "py", "dunder", "named"}) {
+        EXPECT_TRUE(
+            holds(judged.out, "accepted/" + std::string(folder) + ": accepted, as expected\n"))
+            << judged.out;
+    }
+    // Where the format names no file of it, the one taken is told.
+    EXPECT_TRUE(holds(judged.out, "\nwarning: accepted/py runs solve.py: it has no __main__.py, "
+                                  "the package format's entry point for Python, and "
+                                  "submissions.yaml gives no entrypoint\n"))
+        << judged.out;
 }
 
 // The stamp that a program compiled by the stamping compiler printed on
