@@ -710,13 +710,42 @@ TEST(kav_stress, slowest_ends_at_a_test_past_the_time_limit)
         stress(folder, {"--slowest", "--max-n", "3000", "--time-limit", "0.2", "spins.cpp"});
     EXPECT_EQ(found.status, 1) << found.out << found.err;
     const std::string start =
-        "kav-stress: spins.cpp takes longer than the time limit on a test met while climbing "
-        "(N = 3000, M = 2389; from random (kav-gen --density 0.8 --seed 1)): time limit (";
+        "kav-stress: spins.cpp is stopped by the time limit on a test met while climbing "
+        "(N = 3000, M = 2389; from random (kav-gen --density 0.8 --seed 1)): stopped at ";
     EXPECT_EQ(found.out.substr(0, start.size()), start) << found.out;
-    EXPECT_TRUE(holds(found.out, "\nThe smallest test found by halving: N = 1, M = 1, in 13 runs; "
-                                 "it took "))
-        << found.out;
+    // Where the run was stopped, by the measure that stopped it, said alike
+    // in the report and the description.
+    const std::string halving =
+        "\nThe smallest test found by halving: N = 1, M = 1, in 13 runs; it too was stopped ";
+    const std::size_t at = found.out.find(halving);
+    ASSERT_NE(at, std::string::npos) << found.out;
+    const std::string stopped =
+        found.out.substr(at + halving.size(), found.out.find(".\n", at) - at - halving.size());
+    EXPECT_EQ(stopped.rfind("at 0.2", 0), 0U) << stopped;
+    EXPECT_EQ(read_file(folder.file("kav-stress-slowest/description.txt")),
+              "kav-stress --slowest spins.cpp: N = 1, M = 1, stopped by the time limit " + stopped +
+                  ", found by halving\n");
     EXPECT_EQ(read_file(folder.file("kav-stress-slowest/kav.inp")), "1 1\n1\n");
+}
+
+// A solution a little slower as the line grows: the shrunk test is within
+// noise of the climbed one but faster, and the report says so rather than
+// end at a test that looks faster than where the climb stood.
+TEST(kav_stress, slowest_says_when_the_shrunk_test_timed_faster)
+{
+    const temp_folder folder;
+    folder.write("growing.cpp", "#include <ctime>\n" READ_INSTANCE(
+                                    "stdin") "while (std::clock() < (0.2 + n * 2.5e-6) * "
+                                             "CLOCKS_PER_SEC) {}\n" RIGHT_ANSWER PRINT_ROUTE);
+    const program_result found =
+        stress(folder, {"--slowest", "--max-n", "3000", "--climb-runs", "30", "--shrink-runs", "10",
+                        "-j", "4", "growing.cpp"});
+    EXPECT_EQ(found.status, 0) << found.out << found.err;
+    const bool stands_told = holds(found.out, "timed beside it, took ") &&
+                             holds(found.out, ": faster, but within noise of ");
+    EXPECT_TRUE(stands_told ||
+                holds(found.out, "was faster by more than noise, so the climbed one stands"))
+        << found.out;
 }
 
 TEST(kav_stress, usage_errors)

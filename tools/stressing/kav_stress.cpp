@@ -68,7 +68,8 @@ const char* const USAGE =
     "  --memory-limit MIB  memory per run, as kav-judge bounds it (default 256)\n"
     "      --sandbox       insist on the sandbox (status 2 when it cannot run)\n"
     "      --no-sandbox    run the solution as you, able to read and change your\n"
-    "                      files\n"    "      --no-cache      compile the solution afresh, as kav-judge --no-cache\n"
+    "                      files\n"
+    "      --no-cache      compile the solution afresh, as kav-judge --no-cache\n"
     "  --io auto|files|stdio\n"
     "                      where the answer is (default auto: kav.out, else\n"
     "                      standard output)\n"
@@ -77,8 +78,8 @@ const char* const USAGE =
     "  -h, --help          this text\n"
     "      --version       the version\n"
     "Exit status: 0 no failure in the tests run (with --slowest: the slowest test\n"
-    "found), 1 a failure (reported and saved; with --slowest, also a test past the\n"
-    "time limit), 2 a usage error, a solution that does not compile or that this\n"
+    "found), 1 a failure (reported and saved; with --slowest, also a test the time\n"
+    "limit stopped), 2 a usage error, a solution that does not compile or that this\n"
     "host cannot start, DIR not usable, 130 interrupted.\n";
 
 constexpr int NO_FAILURE = 0;

@@ -71,18 +71,31 @@ int saved_or_not(const slowest_request& request, const line_instance& test,
     return status;
 }
 
+// Where a run that met the time limit was stopped, by the one measure that
+// stopped it: "at 0.20 s of 0.2 s CPU", "at 0.60 s of 0.6 s wall clock
+// (0.01 s CPU)".
+std::string stopped_at(const test_result& run, const run_limits& limits)
+{
+    if (run.detail == "wall clock") {
+        return "at " + against_limit(run.wall_seconds, true, limits) +
+               formatted(" (%.2f s CPU)", run.cpu_seconds);
+    }
+    return "at " + against_limit(run.cpu_seconds, false, limits);
+}
+
 // A run that did not pass while climbing: a time limit is shrunk by
 // halving, any other failure is left to kav-stress --shrink.
 int past_limit_or_failing(const slowest_request& request, const run_setting& setting,
                           batch_of_runs& run_batch, const climb& found)
 {
     const test_result& failed = found.time.failed;
+    const bool time_limit = failed.verdict == test_verdict::time_limit;
     std::printf("kav-stress: %s %s a test met while climbing (%s; from %s): %s\n",
-                request.solution.c_str(),
-                failed.verdict == test_verdict::time_limit ? "takes longer than the time limit on"
-                                                           : "fails",
-                size_of(found.slowest).c_str(), found.start.c_str(), describe_run(failed).c_str());
-    if (failed.verdict != test_verdict::time_limit) {
+                request.solution.c_str(), time_limit ? "is stopped by the time limit on" : "fails",
+                size_of(found.slowest).c_str(), found.start.c_str(),
+                time_limit ? ("stopped " + stopped_at(failed, setting.limits)).c_str()
+                           : describe_run(failed).c_str());
+    if (!time_limit) {
         std::printf("To shrink it: kav-stress --shrink %s/kav.inp %s\n", request.save.c_str(),
                     request.solution.c_str());
         return saved_or_not(request, found.slowest,
@@ -93,16 +106,13 @@ int past_limit_or_failing(const slowest_request& request, const run_setting& set
     shrink_budget budget;
     budget.batch = static_cast<int>(setting.jobs);
     const shrunk_test shrunk = shrink(found.slowest, failed, std::ref(run_batch), budget);
-    const test_result& last = shrunk.result;
-    const bool wall = last.detail == "wall clock";
-    const std::string took =
-        against_limit(wall ? last.wall_seconds : last.cpu_seconds, wall, setting.limits);
-    std::printf("The smallest test found by halving: %s, in %d runs; it took %s.\n",
-                size_of(shrunk.smallest).c_str(), shrunk.runs, took.c_str());
+    const std::string stopped = stopped_at(shrunk.result, setting.limits);
+    std::printf("The smallest test found by halving: %s, in %d runs; it too was stopped %s.\n",
+                size_of(shrunk.smallest).c_str(), shrunk.runs, stopped.c_str());
     return saved_or_not(request, shrunk.smallest,
                         "kav-stress --slowest " + request.solution + ": " +
-                            size_of(shrunk.smallest) + ", past the time limit (" + took +
-                            "), found by halving\n",
+                            size_of(shrunk.smallest) + ", stopped by the time limit " + stopped +
+                            ", found by halving\n",
                         FOUND_PAST_LIMIT_OR_FAILING);
 }
 
@@ -244,6 +254,18 @@ int find_slowest(const slowest_request& request, const run_setting& setting)
         last_times[0].median >= last_times[1].median - noise_of(last_times[1].median);
     const line_instance& slowest = shrunk_stands ? shrunk.smallest : found.slowest;
     const timing& time = shrunk_stands ? last_times[0] : last_times[1];
+    // A shrunk test that stands while it timed faster than the climbed one
+    // (within noise) is told so, with both times: the test found never
+    // looks faster than where the climb stood without a word.
+    const std::string faster_told =
+        shrunk_stands && last_times.size() == 2 && last_times[0].median < last_times[1].median
+            ? formatted(" (the shrunk test, timed beside it, took %.3f s to the climbed one's "
+                        "%.3f s at ",
+                        last_times[0].median, last_times[1].median) +
+                  size_of(found.slowest) +
+                  formatted(": faster, but within noise of %.3f s, so the smaller one stands)",
+                            noise_of(last_times[1].median))
+            : "";
     const double limit = setting.limits.cpu_seconds;
     const std::string size = size_of(slowest);
     std::printf("kav-stress: the slowest test found for %s (seed %llu, N up to %d): %s, %s\n",
@@ -257,7 +279,7 @@ int find_slowest(const slowest_request& request, const run_setting& setting)
     std::printf("%s, then shrunk while within noise of it, timed beside it, in %d tests timed%s; "
                 "%d runs in all.\n",
                 how_reached(found, request.max_n).c_str(), shrunk.runs,
-                shrunk_stands ? ""
+                shrunk_stands ? faster_told.c_str()
                               : " (the shrunk test, timed beside it, was faster by more than "
                                 "noise, so the climbed one stands)",
                 runs_made);
@@ -272,6 +294,9 @@ int find_slowest(const slowest_request& request, const run_setting& setting)
                         "kav-stress --slowest " + request.solution + ": " + size + ", " +
                             formatted("%.3f s CPU (%.2fx the %g s limit)", time.median,
                                       time.median / limit, limit) +
-                            ", from " + found.start + (shrunk_stands ? ", then shrunk\n" : "\n"),
+                            ", from " + found.start +
+                            (!shrunk_stands        ? "\n"
+                             : faster_told.empty() ? ", then shrunk\n"
+                                                   : ", then shrunk" + faster_told + "\n"),
                         SUCCESS);
 }

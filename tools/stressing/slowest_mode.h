@@ -34,6 +34,6 @@ struct slowest_request {
 };
 
 // Searches, and returns the exit status: 0
-// the slowest test found and saved, 1 a test past the time limit or one
+// the slowest test found and saved, 1 a test the time limit stopped or one
 // the solution fails (saved), 2 a folder it cannot save in.
 int find_slowest(const slowest_request& request, const run_setting& setting);
