@@ -626,8 +626,13 @@ mutated_source find_mutants(const std::string& path)
         source.problem = "no such file";
         return source;
     }
+    const std::string extension = fs::path(path).extension().string();
+    const bool c = extension == ".c";
+    if (!c && extension != ".cpp" && extension != ".cc" && extension != ".cxx") {
+        source.problem = "not a C or C++ source (.c, .cpp, .cc, .cxx)";
+        return source;
+    }
     source.text = whole_file(path);
-    const bool c = fs::path(path).extension() == ".c";
     const char* const arguments[] = {c ? "-xc" : "-xc++", c ? "-std=c17" : "-std=c++20"};
     CXIndex index = clang_createIndex(0, 0);
     CXTranslationUnit unit = nullptr;
