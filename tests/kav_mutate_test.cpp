@@ -227,11 +227,14 @@ TEST(kav_mutate, refuses_what_it_cannot_measure)
           refusal_case{
               {"--add", "x", "stops.cpp", "tests"},
               "kav-mutate: --hunt-runs, --seed, --max-n, --save and --add go with --hunt\n"},
+          refusal_case{{"stops.py", "tests"},
+                       "kav-mutate: stops.py: not a C or C++ source (.c, .cpp, .cc, .cxx)\n"},
           refusal_case{{"stops.cpp", "marked"},
                        "kav-mutate: stops.cpp fails test 1: wrong answer: ERROR: Too long step"}}) {
         const mutation_folder made({});
         fs::create_directories(made.folder.file("marked"));
         made.folder.write("marked/1.in", "8 1\n4\n");
+        made.folder.write("stops.py", "print(0)\n");
         const program_result refused = mutate(made.folder, c.args);
         EXPECT_EQ(refused.status, 2) << c.args.front();
         EXPECT_EQ(refused.err.rfind(c.err, 0), 0U) << refused.err;

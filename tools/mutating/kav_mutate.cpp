@@ -13,6 +13,7 @@
 
 #include "answer_place.h"
 #include "command_line.h"
+#include "compile_cache.h"
 #include "judged_solution.h"
 #include "layout_reading.h"
 #include "mutant_judging.h"
@@ -354,6 +355,10 @@ int main(int argc, char** argv)
                                             : reference.problem));
     }
     expect_passes(reference, tests, copies, plan);
+    // Each mutant's source lies in a folder of its own that no later run
+    // names again: kept in the compile cache, it would never be fetched, and
+    // the cache would only grow.
+    compile_cache_off();
 
     mutation_results results;
     results.source = &source;

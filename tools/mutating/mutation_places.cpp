@@ -306,6 +306,42 @@ void move_bounds(source_walk& walk, CXCursor condition)
     }
 }
 
+// +1 for a token that opens a bracket, -1 for one that closes it.
+int bracket_step(const std::string& spelling)
+{
+    return spelling == "(" || spelling == "[" || spelling == "{"   ? 1
+           : spelling == ")" || spelling == "]" || spelling == "}" ? -1
+                                                                   : 0;
+}
+
+// The token that closes the bracket opened at open, before last; last when
+// none does.
+std::size_t closing_token(const source_walk& walk, std::size_t open, std::size_t last)
+{
+    int depth = 0;
+    for (std::size_t t = open; t < last; ++t) {
+        depth += bracket_step(walk.tokens[t].spelling);
+        if (depth == 0) {
+            return t;
+        }
+    }
+    return last;
+}
+
+// The token that opens the bracket closed at close, from first on; close
+// when none does.
+std::size_t opening_token(const source_walk& walk, std::size_t first, std::size_t close)
+{
+    int depth = 0;
+    for (std::size_t t = close + 1; t-- > first;) {
+        depth -= bracket_step(walk.tokens[t].spelling);
+        if (depth == 0) {
+            return t;
+        }
+    }
+    return close;
+}
+
 // The index of a subscript, built in or an operator[] of a class: the
 // operand between the last [ and ] of the expression.
 void move_index(source_walk& walk, CXCursor cursor)
@@ -317,16 +353,7 @@ void move_index(source_walk& walk, CXCursor cursor)
         walk.tokens[last - 1].spelling != "]") {
         return;
     }
-    int depth = 0;
-    std::size_t open = last - 1;
-    for (std::size_t t = last; t-- > first;) {
-        const std::string& s = walk.tokens[t].spelling;
-        depth += s == "]" || s == ")" || s == "}" ? 1 : s == "[" || s == "(" || s == "{" ? -1 : 0;
-        if (depth == 0) {
-            open = t;
-            break;
-        }
-    }
+    const std::size_t open = opening_token(walk, first, last - 1);
     if (walk.tokens[open].spelling != "[") {
         return;
     }
@@ -356,17 +383,7 @@ bool condition_tokens(const source_walk& walk, CXCursorKind kind, std::size_t fi
                 break;
             }
         }
-        int depth = 0;
-        for (std::size_t t = close + 1; t-- > first;) {
-            const std::string& s = walk.tokens[t].spelling;
-            depth += s == ")" || s == "]" || s == "}"   ? 1
-                     : s == "(" || s == "[" || s == "{" ? -1
-                                                        : 0;
-            if (depth == 0) {
-                open = t;
-                break;
-            }
-        }
+        open = close < last ? opening_token(walk, first, close) : last;
     } else {
         for (std::size_t t = first; t < last; ++t) {
             if (walk.tokens[t].spelling == "(") {
@@ -374,17 +391,7 @@ bool condition_tokens(const source_walk& walk, CXCursorKind kind, std::size_t fi
                 break;
             }
         }
-        int depth = 0;
-        for (std::size_t t = open; t < last; ++t) {
-            const std::string& s = walk.tokens[t].spelling;
-            depth += s == "(" || s == "[" || s == "{"   ? 1
-                     : s == ")" || s == "]" || s == "}" ? -1
-                                                        : 0;
-            if (depth == 0) {
-                close = t;
-                break;
-            }
-        }
+        close = open < last ? closing_token(walk, open, last) : last;
     }
     if (open >= last || close >= last || open >= close) {
         return false;
@@ -392,9 +399,8 @@ bool condition_tokens(const source_walk& walk, CXCursorKind kind, std::size_t fi
     std::vector<std::size_t> semicolons;
     int depth = 0;
     for (std::size_t t = open + 1; t < close; ++t) {
-        const std::string& s = walk.tokens[t].spelling;
-        depth += s == "(" || s == "[" || s == "{" ? 1 : s == ")" || s == "]" || s == "}" ? -1 : 0;
-        if (depth == 0 && s == ";") {
+        depth += bracket_step(walk.tokens[t].spelling);
+        if (depth == 0 && walk.tokens[t].spelling == ";") {
             semicolons.push_back(t);
         }
     }
@@ -620,8 +626,13 @@ mutated_source find_mutants(const std::string& path)
         source.problem = "no such file";
         return source;
     }
+    const std::string extension = fs::path(path).extension().string();
+    const bool c = extension == ".c";
+    if (!c && extension != ".cpp" && extension != ".cc" && extension != ".cxx") {
+        source.problem = "not a C or C++ source (.c, .cpp, .cc, .cxx)";
+        return source;
+    }
     source.text = whole_file(path);
-    const bool c = fs::path(path).extension() == ".c";
     const char* const arguments[] = {c ? "-xc" : "-xc++", c ? "-std=c17" : "-std=c++20"};
     CXIndex index = clang_createIndex(0, 0);
     CXTranslationUnit unit = nullptr;
