@@ -10,7 +10,7 @@
 namespace {
 
 const char* const USAGE =
-    "usage: kav-check-cms INPUT CORRECT_OUTPUT CONTESTANT_OUTPUT [ARGUMENTS...]\n"
+    "Usage: kav-check-cms INPUT CORRECT_OUTPUT CONTESTANT_OUTPUT [ARGUMENTS...]\n"
     "Judges CONTESTANT_OUTPUT for the instance INPUT, after the jury's CORRECT_OUTPUT\n"
     "(unless it is blank), as a CMS checker: the score on standard output (1.0\n"
     "accepted, 0.0 otherwise) and the message on standard error, exit status 0. A\n"

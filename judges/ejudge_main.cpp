@@ -14,7 +14,7 @@
 namespace {
 
 const char* const USAGE =
-    "usage: kav-check-ejudge INPUT OUTPUT [ANSWER [MORE...]]\n"
+    "Usage: kav-check-ejudge INPUT OUTPUT [ANSWER [MORE...]]\n"
     "Judges the contestant's OUTPUT for the instance INPUT, after the jury's ANSWER\n"
     "when it is given and not blank, as an ejudge checker. Exit status 0 accepted,\n"
     "5 wrong answer, 4 presentation error, 6 check failed (the test or the jury is\n"

@@ -11,7 +11,7 @@
 namespace {
 
 const char* const USAGE =
-    "usage: kav-check-kattis INPUT JUDGE_ANSWER FEEDBACK_DIR [ARGUMENTS...] < TEAM_OUTPUT\n"
+    "Usage: kav-check-kattis INPUT JUDGE_ANSWER FEEDBACK_DIR [ARGUMENTS...] < TEAM_OUTPUT\n"
     "Judges the team's answer on standard input for the instance INPUT, after the\n"
     "jury's JUDGE_ANSWER (unless it is blank), as a Kattis output validator. Exit\n"
     "status 42 accepted, 43 wrong answer, 1 judge error (a broken test or jury\n"

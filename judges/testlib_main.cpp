@@ -12,7 +12,7 @@
 namespace {
 
 const char* const USAGE =
-    "usage: kav-check-testlib INPUT OUTPUT ANSWER [RESULT [-appes]]\n"
+    "Usage: kav-check-testlib INPUT OUTPUT ANSWER [RESULT [-appes]]\n"
     "Judges the contestant's OUTPUT for the instance INPUT, after the jury's ANSWER\n"
     "(unless it is blank), in the convention of testlib checkers. Exit status 0\n"
     "accepted, 1 wrong answer, 2 wrong output format, 3 failure (the test or the\n"

@@ -442,12 +442,12 @@ TEST(judge_conventions, bad_arguments_give_usage_and_the_judge_error_status)
         for (const std::vector<std::string>& args : p.bad) {
             const program_result result = run_program(p.program, args, folder.path());
             EXPECT_EQ(result.status, p.status) << p.program << " " << args.size();
-            EXPECT_EQ(result.err.rfind("usage: ", 0), 0U) << p.program;
+            EXPECT_EQ(result.err.rfind("Usage: ", 0), 0U) << p.program;
             EXPECT_EQ(result.out, "") << p.program;
         }
         const program_result help = run_program(p.program, {"--help"}, folder.path());
         EXPECT_EQ(help.status, 0) << p.program;
-        EXPECT_EQ(help.out.rfind("usage: ", 0), 0U) << p.program;
+        EXPECT_EQ(help.out.rfind("Usage: ", 0), 0U) << p.program;
     }
 }
 

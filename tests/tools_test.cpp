@@ -345,7 +345,7 @@ TEST(tools, help_and_version)
         for (const char* help : {"--help", "-h"}) {
             const program_result result = run_program(program, {help}, folder.path());
             EXPECT_EQ(result.status, 0) << name << " " << help;
-            EXPECT_EQ(result.out.rfind("usage: " + name + " ", 0), 0U) << name << " " << help;
+            EXPECT_EQ(result.out.rfind("Usage: " + name + " ", 0), 0U) << name << " " << help;
             EXPECT_EQ(result.err, "") << name;
         }
         const program_result version = run_program(program, {"--version"}, folder.path());

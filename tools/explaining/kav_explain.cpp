@@ -26,8 +26,8 @@
 namespace {
 
 const char* const USAGE =
-    "usage: kav-explain [--svg FILE] [INSTANCE [ANSWER]]\n"
-    "       kav-explain INPUT JUDGE_ANSWER FEEDBACK_DIR [ARGUMENTS...] < TEAM_OUTPUT\n"
+    "Usage: kav-explain [--svg FILE] [INSTANCE [ANSWER]]\n"
+    "  or:  kav-explain INPUT JUDGE_ANSWER FEEDBACK_DIR [ARGUMENTS...] < TEAM_OUTPUT\n"
     "Judges ANSWER (default kav.out) for INSTANCE (default kav.inp, N at most %d) as\n"
     "kav-check does, prints kav-check's line, then what the checker saw: the step\n"
     "that breaks the rule and why, a shortest route for a wrong count, the token\n"

@@ -42,7 +42,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const USAGE =
-    "usage: kav-judge [OPTIONS] TESTS [TEST.in...] [SOLUTION...]\n"
+    "Usage: kav-judge [OPTIONS] TESTS [TEST.in...] [SOLUTION...]\n"
     "Runs each SOLUTION on every test in TESTS, with a judge's limits, and judges\n"
     "each answer as kav-check does. TESTS is a folder that kav-package wrote, in any\n"
     "layout, or any folder of .in files (each beside its .ans) or of folders that\n"

@@ -16,8 +16,7 @@
 namespace {
 
 const char* const USAGE =
-    "usage: kav-gen --n N [--seed S] [--pattern random|none|all|blocks|alternate]\n"
-    "               [--density P] [--free-run F] [--marked-run K]\n"
+    "Usage: kav-gen --n N [OPTIONS]\n"
     "Writes an instance to standard output: N and M, then the M marked\n"
     "positions in increasing order, one a line. The same arguments always\n"
     "write the same instance. Options take their value as --n 10 or --n=10.\n"

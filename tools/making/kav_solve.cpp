@@ -14,7 +14,7 @@
 namespace {
 
 const char* const USAGE =
-    "usage: kav-solve [INSTANCE]\n"
+    "Usage: kav-solve [INSTANCE]\n"
     "Reads an instance (N at most %d) and writes a shortest answer to standard\n"
     "output: the stop count, then the stops in route order. INSTANCE is a file,\n"
     "or - for standard input; with none, kav.inp in the current folder. A broken\n"

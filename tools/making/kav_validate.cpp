@@ -9,7 +9,7 @@
 namespace {
 
 const char* const USAGE =
-    "usage: kav-validate [--strict] [INSTANCE]\n"
+    "Usage: kav-validate [--strict] [INSTANCE]\n"
     "Checks that an instance is a proper test: 0 <= N <= %d, 0 <= M <= N, M\n"
     "distinct positions within 1 ... N, and nothing after them but whitespace,\n"
     "read as the checker reads it. With --strict, also that it is written in the\n"

@@ -17,7 +17,7 @@
 namespace {
 
 const char* const USAGE =
-    "usage: kav-validate-kattis [ARGUMENTS...] < INPUT\n"
+    "Usage: kav-validate-kattis [ARGUMENTS...] < INPUT\n"
     "Checks that the instance on standard input is a proper test in the exact\n"
     "format, as kav-validate --strict does: exit status 42 if it is, 43 if it is\n"
     "not, with kav-validate's line (the line and column of the fault) on\n"

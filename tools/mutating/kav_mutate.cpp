@@ -31,7 +31,7 @@
 namespace {
 
 const char* const USAGE =
-    "usage: kav-mutate [OPTIONS] SOLUTION TESTS [TEST...]\n"
+    "Usage: kav-mutate [OPTIONS] SOLUTION TESTS [TEST...]\n"
     "Measures how strong a test set is: makes the mutants of SOLUTION (a C or C++\n"
     "source) by the classic operators, each applied at one place found from the\n"
     "source's tokens and syntax by libclang (never in a comment, a string or a\n"

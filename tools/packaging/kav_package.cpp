@@ -26,9 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const USAGE =
-    "usage: kav-package [--layout kattis|kattis-2025|cms|legacy|flat] [--time-limit SEC]\n"
-    "                   [--memory-limit MIB] [--reject-trailing-output] [--license L]\n"
-    "                   [--rights-owner R] [--uuid U] [--source S] [--credits C] DIR\n"
+    "Usage: kav-package [OPTIONS] DIR\n"
     "Writes a fresh folder DIR (made with its missing parents; one that exists\n"
     "must be empty) with a test set for the task, the same files byte for byte on\n"
     "every run, and an index of the tests (index.txt: name, N, M, the stop count\n"

@@ -140,12 +140,16 @@ void end_set_up(std::vector<std::string>& words)
     words.insert(words.end(), {"--remount-ro", "/dev", "--remount-ro", "/"});
 }
 
-std::string find_launcher()
+// kav-launch is no program of the user's: it lives in libexec/kav-check/,
+// found from this program's own folder by the same relative path in the
+// build tree as where it is installed.
+std::string launcher_place()
 {
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    const fs::path beside = self.parent_path() / "kav-launch";
-    return !error && access(beside.c_str(), X_OK) == 0 ? beside.string() : "";
+    return (self.parent_path() / KAV_LAUNCHER_FROM_PROGRAMS / "kav-launch")
+        .lexically_normal()
+        .string();
 }
 
 // One run of true in the sandbox: "" when it worked, else what went wrong.
@@ -183,10 +187,10 @@ std::string trial_run()
 
 void choose_isolation(isolation_choice choice, const char* program)
 {
-    launcher_file = find_launcher();
-    if (launcher_file.empty()) {
-        std::fprintf(stderr, "%s: kav-launch, which starts the solutions, is not beside it\n",
-                     program);
+    launcher_file = launcher_place();
+    if (access(launcher_file.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "%s: kav-launch, which starts the solutions, is not in %s\n",
+                     program, launcher_file.c_str());
         std::exit(2);
     }
     const cgroup_abilities& cgroups = find_cgroups(program);

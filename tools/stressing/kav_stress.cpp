@@ -33,7 +33,7 @@
 namespace {
 
 const char* const USAGE =
-    "usage: kav-stress [OPTIONS] SOLUTION\n"
+    "Usage: kav-stress [OPTIONS] SOLUTION\n"
     "Generates tests with kav-gen's own code (every N from 0 to 8 with several\n"
     "mark sets each, then growing lines), runs SOLUTION on each as kav-judge runs\n"
     "it, and on the first failure shrinks the test while the solution fails the\n"
