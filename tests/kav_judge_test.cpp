@@ -1055,7 +1055,10 @@ TEST(kav_judge, compiled_programs_are_kept_while_nothing_changes)
     folder.write("tools/bin/cc-stamp",
                  "#!/bin/sh\nif [ \"$1\" = --version ]; then cat " + folder.file("tools/version") +
                      "; exit 0; fi\nexec /usr/bin/cc -DSTAMP=\"$(date +%s%N)\" \"$@\"\n");
-    fs::permissions(folder.file("tools/bin/cc-stamp"), fs::perms::owner_all);
+    // As a compiler is installed: compilers run as a user of their own.
+    fs::permissions(folder.file("tools/bin/cc-stamp"),
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec);
     const std::string solution = "#include <stdio.h>\nint main(void) { int n, m; if (scanf(\"%d "
                                  "%d\", &n, &m) != 2) return 2; fprintf(stderr, \"%lld\\n\", "
                                  "(long long)STAMP + H); puts(n == 5 ? \"1 4\" : \"2 4 8\"); }\n";
