@@ -301,4 +301,36 @@ TEST(kav_mutate, a_mutant_is_reproduced_from_its_number)
     EXPECT_EQ(shown.out, expected);
 }
 
+#ifdef KAV_PACKAGE
+// The lines of text from the one that starts with first up to the one that
+// starts with end, not included.
+std::string lines_from_to(const std::string& text, const std::string& first, const std::string& end)
+{
+    const std::size_t from = text.find("\n" + first);
+    if (from == std::string::npos) {
+        return "";
+    }
+    return text.substr(from + 1, text.find("\n" + end, from) - from);
+}
+
+// The package's tests kill every mutant of its accepted solution but those
+// its page lists as equivalent, each with why: the page's list is the
+// report's, mutant for mutant.
+TEST(package_mutants, the_package_tests_kill_all_but_the_equivalent_ones_its_page_lists)
+{
+    const temp_folder folder;
+    ASSERT_EQ(run_program(KAV_PACKAGE, {"kav"}, folder.path()).status, 0);
+    run_options options;
+    options.environment = {"TMPDIR=" + folder.path()};
+    options.time_limit_seconds = 280;
+    const program_result judged = run_program(
+        KAV_MUTATE, {"-j", "4", "kav/submissions/accepted/kav.cpp", "kav"}, folder.path(), options);
+    EXPECT_EQ(judged.status, 1) << judged.err;
+    const std::string page = read_file(std::string(KAV_SOURCE_DIR) + "/docs/kav-package.md");
+    const std::string listed = lines_from_to(page, "mutation score: ", "```");
+    EXPECT_TRUE(holds(listed, "\nsurvived (38):\n  mutant 1: ")) << listed;
+    EXPECT_EQ(lines_from_to(judged.out, "mutation score: ", "killed by time ("), listed);
+}
+#endif
+
 }  // namespace

@@ -161,10 +161,10 @@ const struct {
     {"alternating_marks", STEP_OF_5 | START_MARK},
     {"alternating_marks_odd_n", LAST_STEP},
     {"every_position_marked", AT_MOST_HALF | START_MARK},
-    {"none_marked_n1000", STEP_OF_5},
-    {"none_marked_n1001", STEP_OF_5 | LAST_STEP},
-    {"none_marked_n1002", STEP_OF_5 | LAST_STEP},
-    {"none_marked_n1003", STEP_OF_5 | LAST_STEP},
+    {"none_marked_n1087", STEP_OF_5 | LAST_STEP},
+    {"none_marked_n1088", STEP_OF_5},
+    {"none_marked_n1089", STEP_OF_5 | LAST_STEP},
+    {"none_marked_n1090", STEP_OF_5 | LAST_STEP},
     {"marks_at_1_and_n_only", STEP_OF_5 | LAST_STEP | START_MARK},
     {"one_free_position_between_long_runs", AT_MOST_HALF | START_MARK},
     {"random_n10_density_20", STEP_OF_5 | LAST_STEP},
@@ -275,7 +275,11 @@ std::vector<planned_test> test_set()
     tests.push_back(
         {"alternating_marks_odd_n", false, "", generator(999, {"--pattern", "alternate"})});
     tests.push_back({"every_position_marked", false, "", generator(1000, {"--pattern", "all"})});
-    for (const long long n : {1000, 1001, 1002, 1003}) {
+    // Each remainder of the last step. At N = 1087 the goal, 1088 = 17 * 64,
+    // is the first bit of a word of a bit table: a table of marks one entry
+    // short reads it past its end, from the heap's next chunk header, whose
+    // lowest bit is set, and takes the goal for marked.
+    for (const long long n : {1087, 1088, 1089, 1090}) {
         tests.push_back(
             {"none_marked_n" + std::to_string(n), false, "", generator(n, {"--pattern", "none"})});
     }

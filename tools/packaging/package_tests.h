@@ -28,8 +28,6 @@ struct made_test {
     long long stops = 0;
 };
 
-// Runs a tool of this folder with args in folder cwd, standard output
-// collected; standard error goes where this program's goes.
 // The test set, in its order: the samples, then the tests that kill the
 // most submissions first. Names say what each test holds.
 std::vector<planned_test> test_set();
