@@ -143,11 +143,11 @@ TEST_P(package_layouts, judge_the_package_submissions_as_expected)
             has_submissions || folder_name == "accepted" ? "\n" : " from its folder's name\n";
         EXPECT_TRUE(holds(judged.out, "\n" + row + ", as expected" + from)) << row << judged.out;
     }
-    // Each of the 67 tests named in the legend, between the table and the key.
+    // Each of the 69 tests named in the legend, between the table and the key.
     const std::size_t legend = std::min(judged.out.find("\ntests:\n"), judged.out.size());
     const std::string names =
         judged.out.substr(legend, judged.out.find("\nA accepted, W wrong", legend) - legend);
-    EXPECT_TRUE(holds(names, " 67 ") && !holds(names, " 68 ")) << names;
+    EXPECT_TRUE(holds(names, " 69 ") && !holds(names, " 70 ")) << names;
     if (has_submissions) {
         // Named as index.txt names them: what each test kills, no more.
         EXPECT_EQ(kills_in_report(read_file(folder.file("report.json"))),
@@ -198,9 +198,9 @@ const package_part_case PACKAGE_PARTS[] = {
     {"a_folder_from_within", "kav/data/secret", {"../sample"}, PACKAGE_LIMITS + "4", SAMPLE_NAMES},
     {"test_files_samples_first",
      "kav/data",
-     {"secret/44_small_n1_marks_1.in", "sample/02_no_marks.in"},
+     {"secret/46_small_n1_marks_1.in", "sample/02_no_marks.in"},
      PACKAGE_LIMITS + "2",
-     "data/sample/02_no_marks\ndata/secret/44_small_n1_marks_1\n"},
+     "data/sample/02_no_marks\ndata/secret/46_small_n1_marks_1\n"},
     {"picked_by_name",
      ".",
      {"--tests", "*largest_*half*", "--tests", "*/01_*", "kav"},

@@ -396,7 +396,7 @@ TEST(kav_package, says_what_it_made)
     EXPECT_EQ(made.status, 0);
     EXPECT_EQ(made.err, "");
     EXPECT_EQ(made.out, "kav-package: the kattis-2025 layout in pkg\n"
-                        "  67 tests: 4 samples, 63 secret; 9 invalid inputs; 6 invalid outputs; "
+                        "  69 tests: 4 samples, 65 secret; 9 invalid inputs; 6 invalid outputs; "
                         "3 valid outputs\n"
                         "  every test validated strictly (kav-validate --strict), every jury "
                         "answer (kav-solve's) accepted by kav-check\n");

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -70,12 +71,17 @@ std::string marks_text(long long n, const std::vector<long long>& marks)
     return text;
 }
 
-// Every position from first to last.
-std::vector<long long> marked_run(long long first, long long last)
+// From first to last, free positions then marks, again and again: every
+// (free + 1)-th position with one mark, runs of marks with more, every
+// position with no free one.
+std::vector<long long> marked_in_blocks(long long first, long long last, long long free,
+                                        long long marked)
 {
     std::vector<long long> marks;
     for (long long p = first; p <= last; ++p) {
-        marks.push_back(p);
+        if ((p - first) % (free + marked) >= free) {
+            marks.push_back(p);
+        }
     }
     return marks;
 }
@@ -189,6 +195,8 @@ const struct {
      AT_MOST_HALF | FIRST_HALF | EVERY_EARLIER | STEP_OF_5 | LAST_STEP | START_MARK},
     {"largest_first_quarter_marked_alone",
      FIRST_QUARTER | EVERY_EARLIER | STEP_OF_5 | LAST_STEP | START_MARK},
+    {"largest_every_2nd_4th_5th_position_and_blocks", EVERY_EARLIER | STEP_OF_5 | LAST_STEP},
+    {"largest_runs_of_1_to_8_marks", AT_MOST_HALF | EVERY_EARLIER | STEP_OF_5 | START_MARK},
 };
 
 std::vector<std::string> kills_of(const std::string& test)
@@ -324,7 +332,7 @@ std::vector<planned_test> test_set()
     // each mark of the first quarter against each free position after it),
     // most of them far less.
     const auto largest_marked = [&](const char* name, long long first, long long last) {
-        tests.push_back({name, false, marks_text(100000, marked_run(first, last)), {}});
+        tests.push_back({name, false, marks_text(100000, marked_in_blocks(first, last, 0, 1)), {}});
     };
     largest_marked("largest_marked_all_but_position_1", 2, 100000);
     tests.push_back(
@@ -333,6 +341,27 @@ std::vector<planned_test> test_set()
     largest_marked("largest_second_half_marked_alone", 50001, 100000);
     largest_marked("largest_first_half_marked_alone", 1, 50000);
     largest_marked("largest_first_quarter_marked_alone", 1, 25000);
+    // The structured shapes at N = 100000, several in one test, each in a
+    // stretch of its own: every 2nd, 4th and 5th position marked and blocks
+    // of 3 free and 2 marked, by quarters; runs of 1 to 8 marks, one free
+    // position apart, by eighths.
+    std::vector<long long> kth;
+    for (const auto& [first, last, free, marked] : {std::array<long long, 4>{1, 25000, 1, 1},
+                                                    {25001, 50000, 3, 1},
+                                                    {50001, 75000, 4, 1},
+                                                    {75001, 100000, 3, 2}}) {
+        const std::vector<long long> stretch = marked_in_blocks(first, last, free, marked);
+        kth.insert(kth.end(), stretch.begin(), stretch.end());
+    }
+    tests.push_back(
+        {"largest_every_2nd_4th_5th_position_and_blocks", false, marks_text(100000, kth), {}});
+    std::vector<long long> runs;
+    for (long long run = 1; run <= 8; ++run) {
+        const std::vector<long long> stretch =
+            marked_in_blocks(12500 * (run - 1) + 1, 12500 * run, 1, run);
+        runs.insert(runs.end(), stretch.begin(), stretch.end());
+    }
+    tests.push_back({"largest_runs_of_1_to_8_marks", false, marks_text(100000, runs), {}});
     order_by_kills(tests);
     return tests;
 }
