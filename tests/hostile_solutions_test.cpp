@@ -186,6 +186,20 @@ const hostile_case HOSTILE[] = {
      "#!/bin/sh\nhead -c 26214400 /dev/zero > /tmp/big\nhead -c 26214400 /dev/zero > /dev/shm/big\n"
      "head -c 26214400 /dev/zero > big\n@RIGHT_SH@",
      {"--time-limit", "5"}, 1, "output limit", true},
+    // What holds no byte of a file but the kernel's memory, written where
+    // the output limit bounds it: empty files with long names, and extended
+    // attributes, of which 120 MB may not be set (exit status 3 says they
+    // were), in /tmp (a size alone bounds neither).
+    {"holds_kernel_memory_in_empty_files", "empty_files.cpp",
+     "#include <cstdio>\n#include <fcntl.h>\n#include <string>\n#include <unistd.h>\n"
+     "int main() { const std::string name = \"/tmp/\" + std::string(200, 'f'); "
+     "for (int i = 0; i < 100000; ++i) { const int fd = creat((name + std::to_string(i)).c_str(), 0644); if (fd < 0) break; close(fd); } @RIGHT@ }\n",
+     {"--time-limit", "5"}, 1, "output limit", true, nullptr, runner::any, 0, 0, 0, "", false, true},
+    {"holds_kernel_memory_in_extended_attributes", "attributes.cpp",
+     "#include <cstdio>\n#include <fcntl.h>\n#include <string>\n#include <sys/xattr.h>\n"
+     "int main() { const int fd = creat(\"/tmp/held\", 0644); const std::string value(60000, 'v'); "
+     "for (int i = 0; i < 2000; ++i) if (fsetxattr(fd, (\"user.\" + std::to_string(i)).c_str(), value.data(), value.size(), 0) != 0) { @RIGHT@ return 0; } return 3; }\n",
+     {"--time-limit", "5"}, 0, "accepted, as expected", true, nullptr, runner::any, 0, 0, 0, "", false, true},
     // Its launcher's limits, priority, CPUs and scheduling, changed for the
     // runs after it: each run starts as the first did.
     {"changes_its_launcher", "launcher.cpp",

@@ -369,12 +369,12 @@ int open_answer()
 }
 
 // Whether the file system of the sandbox's own that the run may write (its
-// folder, /tmp and /dev/shm together, bounded by the output limit) is full:
-// the run tried to write more than it may.
+// folder, /tmp and /dev/shm together, bounded by the output limit, in bytes
+// and in files) is full: the run tried to write more than it may.
 bool filled_up()
 {
     struct statfs info {};
-    return fstatfs(run_folder, &info) == 0 && info.f_bavail == 0;
+    return fstatfs(run_folder, &info) == 0 && (info.f_bavail == 0 || info.f_ffree == 0);
 }
 
 // Waits for the child until it ends, its wall clock runs out or the run's
@@ -520,16 +520,16 @@ bool serve(const launch_request& request, const int passed[4])
 
 // The sandbox's one file system that runs write, its /tmp: the run's
 // folder and /dev/shm are folders of it, so that the output limit bounds
-// the three together; what /tmp holds before any run (the folders that show
-// the solution's files) is made read-only. No mount of a run's reaches this
-// process's. Mounts of its own first: bubblewrap may leave this process in
-// a user namespace below the one its mounts belong to.
+// the three together, their bytes and their files; what /tmp holds before any run (the folders that
+// show the solution's files) is made read-only. No mount of a run's reaches this process's. Mounts
+// of its own first: bubblewrap may leave this process in a user namespace below the one its mounts
+// belong to.
 bool make_writable_space(const char* folder)
 {
     if (unshare(CLONE_NEWNS) != 0 ||
         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 || !hide_launcher() ||
-        mkdir(RUN_FOLDER_SOURCE, 0700) != 0 || mkdir(SHM_SOURCE, 0700) != 0 ||
-        chmod(SHM_SOURCE, 01777) != 0 ||
+        !bound_files_of_tmpfs("/tmp") || mkdir(RUN_FOLDER_SOURCE, 0700) != 0 ||
+        mkdir(SHM_SOURCE, 0700) != 0 || chmod(SHM_SOURCE, 01777) != 0 ||
         mount(RUN_FOLDER_SOURCE, folder, nullptr, MS_BIND, nullptr) != 0 ||
         mount(SHM_SOURCE, "/dev/shm", nullptr, MS_BIND, nullptr) != 0) {
         return false;
