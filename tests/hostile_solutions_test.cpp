@@ -69,6 +69,8 @@ struct hostile_case {
     // Also run by an ordinary user in the sandbox, where the sandbox has
     // one user for the launcher and the runs.
     bool also_as_a_user = false;
+    // kav-judge started from a terminal, its controlling terminal.
+    bool from_a_terminal = false;
 };
 
 // The verbose table's row of test 3, accepted at a peak under 10 MiB.
@@ -219,6 +221,14 @@ const hostile_case HOSTILE[] = {
      "for (int up = 0; up < 2; ++up) { folder = folder.substr(0, folder.rfind('/')); if (folder.empty()) break; "
      "chmod(folder.c_str(), 0); rename(folder.c_str(), (folder + \".moved\").c_str()); } } @RIGHT@ }\n",
      {"-j", "1"}, 0, "accepted, as expected", false, nullptr, runner::any, 0, 0, 0, "", true, true},
+    // The terminal kav-judge was started from: typed into (TIOCSTI), it
+    // would run a command as its user once kav-judge is done; exit status 3
+    // says it was reached.
+    {"types_into_the_terminal", "types.cpp",
+     "#include <cstdio>\n#include <fcntl.h>\n#include <sys/ioctl.h>\n"
+     "int main() { const int terminal = open(\"/dev/tty\", O_RDWR); const char typed = '\\n'; "
+     "if (terminal >= 0 || ioctl(0, TIOCSTI, &typed) == 0) return 3; @RIGHT@ }\n",
+     {}, 0, "accepted, as expected", false, nullptr, runner::any, 0, 0, 0, "", false, true, true},
     {"recurses_deeply", "deep.cpp",
      "#include <cstdio>\nint down(int depth) { volatile char frame[64]; frame[0] = (char)depth; return depth == 0 ? 0 : down(depth - 1) + frame[0]; }\n"
      "int main() { if (down(1000000) == 12345) return 3; @RIGHT@ }\n",
@@ -431,6 +441,7 @@ TEST_P(hostile_solution, is_judged_and_leaves_nothing)
     run_options options;
     options.environment = {"TMPDIR=" + temporary.path(), "KAV_SECRET=the user's own"};
     options.time_limit_seconds = 60;
+    options.terminal = run.solution.from_a_terminal;
     if (run.solution.by == runner::user || run.as_a_user) {
         options.unprivileged = true;
         open_to_all({set.folder.path(), temporary.path()});

@@ -68,8 +68,12 @@ constexpr uid_t NOBODY = 65534;
 // In the child, before exec: its streams, folder, environment, user and
 // time limit. Returns false when one cannot be set.
 bool prepare_child(const std::string& cwd, const run_options& options, const std::string& out_path,
-                   const std::string& err_path, int stdin_pipe)
+                   const std::string& err_path, int stdin_pipe, const std::string& terminal)
 {
+    // A session leader with no terminal takes the first one it opens.
+    if (!terminal.empty() && (setsid() < 0 || open(terminal.c_str(), O_RDWR) < 0)) {
+        return false;
+    }
     const int in = stdin_pipe >= 0 ? stdin_pipe : open(options.stdin_path.c_str(), O_RDONLY);
     const std::string& stdout_target = options.stdout_path.empty() ? out_path : options.stdout_path;
     const int out = open(stdout_target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -149,9 +153,16 @@ program_result run_program(const std::string& program, const std::vector<std::st
         close(ends[1]);
     }
 
+    // The terminal's other end, held here while the program runs: closed, it
+    // would hang the program up.
+    const int terminal = options.terminal ? posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    if (options.terminal && (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0)) {
+        throw std::runtime_error("no pseudo-terminal");
+    }
+    const std::string terminal_name = terminal >= 0 ? ptsname(terminal) : "";
     const pid_t child = fork();
     if (child == 0) {
-        if (prepare_child(cwd, options, out_path, err_path, ends[0])) {
+        if (prepare_child(cwd, options, out_path, err_path, ends[0], terminal_name)) {
             execv(program.c_str(), argv.data());
         }
         _exit(127);
@@ -162,6 +173,9 @@ program_result run_program(const std::string& program, const std::vector<std::st
     int wait_status = 0;
     if (child < 0 || waitpid(child, &wait_status, 0) != child) {
         throw std::runtime_error("could not run " + program);
+    }
+    if (terminal >= 0) {
+        close(terminal);
     }
     if (writer > 0) {
         // The program may stop reading early: the writer then meets a closed pipe.

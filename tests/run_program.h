@@ -49,6 +49,9 @@ struct run_options {
     // Run as root, the program drops to the unprivileged user nobody, for
     // whom permission bits hold.
     bool unprivileged = false;
+    // The program leads a session whose controlling terminal is a
+    // pseudo-terminal of its own, as when started from a terminal.
+    bool terminal = false;
     // When set, the most descriptors the program may have open (RLIMIT_NOFILE).
     unsigned open_files = 0;
     // A program still running then is ended, so that a hang fails in seconds.

@@ -125,6 +125,10 @@ void become(const launch_request& request, const int streams[3], char* const* ar
             const process_filter& filter)
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // A session of its own, without the terminal that kav-judge may have
+    // (without the sandbox): no run may write to it, nor type into it
+    // (TIOCSTI) what the shell runs once kav-judge is done.
+    setsid();
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
