@@ -574,6 +574,50 @@ TEST(hostile_solutions, kav_stress_keeps_to_the_real_test_and_leaves_nothing)
     }
 }
 
+// What a run left in its folder is removed by its launcher in the run's
+// cgroup, after the run: its CPU time is the run's own, as the solution
+// tells it on standard error, not the removal of its 16,000 files beside.
+TEST(hostile_solutions, the_removal_of_what_a_run_left_is_not_its_time)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root: what the cgroups count";
+    }
+    for (const bool sandboxed : {true, false}) {
+        if (sandboxed && !sandbox_missing().empty()) {
+            continue;
+        }
+        SCOPED_TRACE(sandboxed ? "sandboxed" : "unsandboxed");
+        const small_set set;
+        const temp_folder temporary;
+        set.folder.write(
+            "leaves.cpp",
+            std::string("#include <cstdio>\n#include <fcntl.h>\n#include <string>\n"
+                        "#include <sys/resource.h>\n#include <unistd.h>\n"
+                        "int main() { const std::string name(200, 'f'); for (int i = 0; i < "
+                        "16000; ++i) close(creat((name + std::to_string(i)).c_str(), 0644)); "
+                        "rusage used {}; getrusage(RUSAGE_SELF, &used); std::fprintf(stderr, "
+                        "\"%.6f\", used.ru_utime.tv_sec + used.ru_stime.tv_sec + "
+                        "(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6); ") +
+                RIGHT_ANSWER_CPP + " }\n");
+        run_options options;
+        options.environment = {"TMPDIR=" + temporary.path()};
+        const program_result judged =
+            run_program(KAV_JUDGE,
+                        {sandboxed ? "--sandbox" : "--no-sandbox", "--time-limit", "5", "--json",
+                         "-", "tests", "leaves.cpp"},
+                        set.folder.path(), options);
+        EXPECT_EQ(judged.status, 0) << judged.out << judged.err;
+        const std::regex test("\"cpu_seconds\": ([0-9.]+),[^}]*\"stderr\": \"([0-9.]+)\"");
+        int tests = 0;
+        for (auto found = std::sregex_iterator(judged.out.begin(), judged.out.end(), test);
+             found != std::sregex_iterator(); ++found, ++tests) {
+            const double own = std::stod((*found)[2]);
+            EXPECT_LE(std::stod((*found)[1]), own * 1.25 + 0.03) << judged.out;
+        }
+        EXPECT_EQ(tests, 2) << judged.out;
+    }
+}
+
 // kav-judge killed outright (by a user, or by a solution that finds it):
 // its janitor kills the runs still going and removes the folders and the
 // cgroups.

@@ -505,6 +505,9 @@ bool serve(const launch_request& request, const int passed[4])
     record.system_usec = usec_of(usage.ru_stime);
     record.peak_kib = usage.ru_maxrss;
     end_what_is_left(record);
+    if (request.counter != cpu_counter::none) {
+        record.counted_seconds = cpu_used(cpu);
+    }
     keep_mode(run_folder, run_folder_mode);
     record.filled_up = sandboxed && filled_up();
     const int answer = open_answer();

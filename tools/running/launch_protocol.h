@@ -49,4 +49,8 @@ struct launch_record {
     long long system_usec = 0;
     long long peak_kib = 0;       // the solution's largest resident set
     long long written_bytes = 0;  // what the run left in its folder
+    // ended: the run's CPU time by the counter passed, read once its last
+    // process was gone, before the launcher removed what it left (in the
+    // same cgroup); -1 without a counter.
+    double counted_seconds = -1;
 };

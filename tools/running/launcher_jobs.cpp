@@ -414,6 +414,10 @@ launched_result run_once(launcher& held, const launched_run& run)
     } else {
         if (held.in_cgroup) {
             measured = usage_since(held.cgroup, mark);
+            // The launcher's removal of what the run left is not the run's.
+            if (record.counted_seconds >= 0) {
+                measured.cpu_seconds = record.counted_seconds;
+            }
         }
         outcome.answer = record.answer_passed ? passed : -1;
         outcome.written_bytes = record.written_bytes;
