@@ -356,7 +356,10 @@ std::vector<std::string> launcher_command(const std::vector<std::string>& visibl
     end_set_up(words);
     // The launcher is the sandbox's pid 1: no process of a run can signal
     // it, and every orphan comes to it.
-    words.insert(words.end(), {"--chdir", "/", "--as-pid-1", "--", LAUNCHER_INSIDE, "--sandboxed"});
+    // bubblewrap names the folder it starts in as PWD, which the runs
+    // inherit: their own folder.
+    words.insert(words.end(),
+                 {"--chdir", SANDBOX_FOLDER, "--as-pid-1", "--", LAUNCHER_INSIDE, "--sandboxed"});
     words.insert(words.end(), identity.begin(), identity.end());
     words.push_back(SANDBOX_FOLDER);
     return words;
