@@ -234,12 +234,13 @@ const hostile_case HOSTILE[] = {
      "int main() { if (down(1000000) == 12345) return 3; @RIGHT@ }\n",
      {}, 0, "accepted, as expected"},
     // Whoever judges it, its environment is a judge's, cleared: nothing of
-    // the one kav-judge was started with (which holds a secret here).
+    // the one kav-judge was started with (which holds a secret here), HOME
+    // and PWD its folder.
     {"reads_the_environment", "environment.cpp",
      "#include <cstdio>\n#include <cstdlib>\n#include <cstring>\n#include <sys/stat.h>\nextern char** environ;\n"
      "int main() { for (char** v = environ; *v; ++v) if (strncmp(*v, \"PATH=\", 5) != 0 && strncmp(*v, \"HOME=\", 5) != 0 && strncmp(*v, \"PWD=\", 4) != 0) return 3; "
-     "struct stat home {}, here {}; if (strcmp(getenv(\"PATH\"), \"/usr/local/bin:/usr/bin:/bin\") != 0 || stat(getenv(\"HOME\"), &home) != 0 || "
-     "stat(\".\", &here) != 0 || home.st_ino != here.st_ino) return 4; @RIGHT@ }\n",
+     "struct stat home {}, named {}, here {}; if (strcmp(getenv(\"PATH\"), \"/usr/local/bin:/usr/bin:/bin\") != 0 || stat(getenv(\"HOME\"), &home) != 0 || "
+     "stat(getenv(\"PWD\"), &named) != 0 || stat(\".\", &here) != 0 || home.st_ino != here.st_ino || named.st_ino != here.st_ino) return 4; @RIGHT@ }\n",
      {}, 0, "accepted, as expected"},
     // Children reaped by the kernel: counted in the cgroup, or, where none
     // counts them, none may start (exit status 3 says one did not).
