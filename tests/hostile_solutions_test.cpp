@@ -202,6 +202,17 @@ const hostile_case HOSTILE[] = {
      "int main() { const int fd = creat(\"/tmp/held\", 0644); const std::string value(60000, 'v'); "
      "for (int i = 0; i < 2000; ++i) if (fsetxattr(fd, (\"user.\" + std::to_string(i)).c_str(), value.data(), value.size(), 0) != 0) { @RIGHT@ return 0; } return 3; }\n",
      {"--time-limit", "5"}, 0, "accepted, as expected", true, nullptr, runner::any, 0, 0, 0, "", false, true},
+    // Test 1's answer, 60 MiB long, judged while test 2 runs on the same
+    // launcher: none of it in what test 2 may write (30 MiB here, or exit
+    // status 3).
+    {"leaves_a_long_answer_to_judge", "long_answer.cpp",
+     "#include <cstdio>\n#include <fcntl.h>\n#include <string>\n#include <unistd.h>\n"
+     "int main() { int n, m; if (std::scanf(\"%d %d\", &n, &m) != 2) return 2; const std::string blanks(1 << 20, '\\n'); "
+     "if (n == 5) { const int fd = creat(\"kav.out\", 0644); if (write(fd, \"1 4\\n\", 4) != 4) return 4; "
+     "for (int i = 0; i < 60; ++i) if (write(fd, blanks.data(), blanks.size()) != (long)blanks.size()) return 4; return 0; } "
+     "const int fd = creat(\"/tmp/held\", 0644); for (int i = 0; i < 30; ++i) if (write(fd, blanks.data(), blanks.size()) != (long)blanks.size()) return 3; "
+     "std::puts(\"2 4 8\"); }\n",
+     {"-j", "1"}, 0, "accepted, as expected", true, nullptr, runner::any, 0, 0, 0, "", false, true},
     // Its launcher's limits, priority, CPUs and scheduling, changed for the
     // runs after it: each run starts as the first did.
     {"changes_its_launcher", "launcher.cpp",

@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -264,6 +266,30 @@ int run_process_limit(bool in_cgroup)
     return RUN_PROCESS_LIMIT + 1;
 }
 
+// The answer as a file in this program's memory, where a copy can be made;
+// else the launcher's file itself. The launcher's lies where its next runs
+// write, and in its cgroup: held until judged, it would take their room and
+// their memory.
+int answer_of_my_own(int passed)
+{
+    struct stat info {};
+    const int copy = memfd_create("kav.out", MFD_CLOEXEC);
+    if (copy < 0 || fstat(passed, &info) != 0) {
+        if (copy >= 0) {
+            close(copy);
+        }
+        return passed;
+    }
+    for (off_t at = 0; at < info.st_size;) {
+        if (sendfile(copy, passed, &at, static_cast<std::size_t>(info.st_size - at)) <= 0) {
+            close(copy);
+            return passed;
+        }
+    }
+    lseek(copy, 0, SEEK_SET);
+    return copy;
+}
+
 // The request for a run: its folder as the launcher sees it, its command
 // and its limits.
 launch_request request_for(const launcher& held, const launched_run& run)
@@ -419,7 +445,7 @@ launched_result run_once(launcher& held, const launched_run& run)
                 measured.cpu_seconds = record.counted_seconds;
             }
         }
-        outcome.answer = record.answer_passed ? passed : -1;
+        outcome.answer = record.answer_passed ? answer_of_my_own(passed) : -1;
         outcome.written_bytes = record.written_bytes;
         outcome.filled_up = record.filled_up;
         result.wall_seconds = record.wall_seconds;
