@@ -240,6 +240,10 @@ const hostile_case HOSTILE[] = {
      "int main() { const int terminal = open(\"/dev/tty\", O_RDWR); const char typed = '\\n'; "
      "if (terminal >= 0 || ioctl(0, TIOCSTI, &typed) == 0) return 3; @RIGHT@ }\n",
      {}, 0, "accepted, as expected", false, nullptr, runner::any, 0, 0, 0, "", false, true, true},
+    // Its compiler reads the terminal: no terminal, rather than a compile
+    // that waits for what is typed there until its wall clock runs out.
+    {"reads_the_terminal_when_compiled", "terminal.cpp", "#include \"/dev/tty\"\nint main() {}\n",
+     {}, 1, "compile error, not what is expected", false, nullptr, runner::any, 0, 0, 0, "/dev/tty: No such device or address", false, false, true},
     {"recurses_deeply", "deep.cpp",
      "#include <cstdio>\nint down(int depth) { volatile char frame[64]; frame[0] = (char)depth; return depth == 0 ? 0 : down(depth - 1) + frame[0]; }\n"
      "int main() { if (down(1000000) == 12345) return 3; @RIGHT@ }\n",

@@ -33,6 +33,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
@@ -583,6 +584,13 @@ int run_confined(int argc, char** argv)
     }
     if (at + 1 >= argc || std::strcmp(argv[at], "--") != 0) {
         return 127;
+    }
+    // Without the terminal kav-judge may have: a compiler that reads
+    // /dev/tty (#include "/dev/tty") would wait for what is typed there.
+    const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal >= 0) {
+        ioctl(terminal, TIOCNOTTY);
+        close(terminal);
     }
     prepare_confinement();
     const int error = confine(identity);
