@@ -227,6 +227,9 @@ TEST(kav_mutate, refuses_what_it_cannot_measure)
           refusal_case{
               {"--add", "x", "stops.cpp", "tests"},
               "kav-mutate: --hunt-runs, --seed, --max-n, --save and --add go with --hunt\n"},
+          refusal_case{{"--hunt", "--add", "task", "stops.cpp", "tests"},
+                       "kav-mutate: --add: a CMS task's task.yaml counts and groups its tests: "
+                       "add them with kav-package\n"},
           refusal_case{{"stops.py", "tests"},
                        "kav-mutate: stops.py: not a C or C++ source (.c, .cpp, .cc, .cxx)\n"},
           refusal_case{{"stops.cpp", "marked"},
@@ -235,6 +238,9 @@ TEST(kav_mutate, refuses_what_it_cannot_measure)
         fs::create_directories(made.folder.file("marked"));
         made.folder.write("marked/1.in", "8 1\n4\n");
         made.folder.write("stops.py", "print(0)\n");
+        fs::create_directories(made.folder.file("task/input"));
+        made.folder.write("task/task.yaml", "name: kav\n");
+        made.folder.write("task/input/input0.txt", "5 0\n");
         const program_result refused = mutate(made.folder, c.args);
         EXPECT_EQ(refused.status, 2) << c.args.front();
         EXPECT_EQ(refused.err.rfind(c.err, 0), 0U) << refused.err;

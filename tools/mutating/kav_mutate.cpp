@@ -329,6 +329,10 @@ int main(int argc, char** argv)
                      "overwritten: ",
                      escaped_for_terminal(chosen.hunting.save).c_str());
     }
+    // Refused before the judging, not after it.
+    if (!chosen.add.empty() && !adding_refused(chosen.add).empty()) {
+        bad_argument("--add: ", adding_refused(chosen.add).c_str());
+    }
     const problem_package& package = tests.package;
     mutation_plan plan;
     plan.limits.cpu_seconds = chosen.time_limit > 0    ? chosen.time_limit
