@@ -85,6 +85,11 @@ TEST(manual_pages, hold_every_option_of_help_and_render_without_a_warning)
             EXPECT_TRUE(std::regex_search(page, whole)) << program << " " << option;
         }
         EXPECT_NE(page.find(".SH EXAMPLES"), std::string::npos) << program;
+        if (program == "kav-judge") {
+            // Made from the reference's paragraphs on it.
+            EXPECT_NE(page.find(".SH SANDBOX\nThe sandbox. Where bubblewrap runs"),
+                      std::string::npos);
+        }
     }
     EXPECT_GE(pages, 13);
 #endif
@@ -157,6 +162,7 @@ TEST(debian_package, installs_judges_and_removes_cleanly_in_a_throwaway_root)
         << installed.out;
     EXPECT_NE(installed.out.find("kav-judge: exit status 0"), std::string::npos) << installed.out;
     EXPECT_EQ(installed.out.find("left: "), std::string::npos) << installed.out;
+    EXPECT_EQ(installed.out.find("gone: "), std::string::npos) << installed.out;
     EXPECT_EQ(installed.out.find(" installed\n"), std::string::npos) << installed.out;
     EXPECT_EQ(installed.out.find("config-files"), std::string::npos) << installed.out;
 #endif
