@@ -14,6 +14,7 @@
 #include "answer_place.h"
 #include "command_line.h"
 #include "compile_cache.h"
+#include "found_tests_writing.h"
 #include "judged_solution.h"
 #include "layout_reading.h"
 #include "mutant_judging.h"
@@ -26,7 +27,6 @@
 #include "solution_runs.h"
 #include "standard_streams.h"
 #include "survivor_hunt.h"
-#include "test_set_adding.h"
 
 namespace {
 

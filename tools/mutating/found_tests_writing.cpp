@@ -1,4 +1,4 @@
-#include "test_set_adding.h"
+#include "found_tests_writing.h"
 
 #include <filesystem>
 
