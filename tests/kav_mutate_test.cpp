@@ -230,6 +230,7 @@ TEST(kav_mutate, refuses_what_it_cannot_measure)
           refusal_case{{"--hunt", "--add", "task", "stops.cpp", "tests"},
                        "kav-mutate: --add: a CMS task's task.yaml counts and groups its tests: "
                        "add them with kav-package\n"},
+          refusal_case{{"broken.cpp", "tests"}, "kav-mutate: broken.cpp: does not compile\n"},
           refusal_case{{"stops.py", "tests"},
                        "kav-mutate: stops.py: not a C or C++ source (.c, .cpp, .cc, .cxx)\n"},
           refusal_case{{"stops.cpp", "marked"},
@@ -238,6 +239,7 @@ TEST(kav_mutate, refuses_what_it_cannot_measure)
         fs::create_directories(made.folder.file("marked"));
         made.folder.write("marked/1.in", "8 1\n4\n");
         made.folder.write("stops.py", "print(0)\n");
+        made.folder.write("broken.cpp", "int undefined();\nint main() { return undefined(); }\n");
         fs::create_directories(made.folder.file("task/input"));
         made.folder.write("task/task.yaml", "name: kav\n");
         made.folder.write("task/input/input0.txt", "5 0\n");

@@ -353,10 +353,16 @@ int main(int argc, char** argv)
     choose_isolation(chosen.isolation, "kav-mutate");
     const std::vector<test_copy> copies = copy_tests(tests);
     const solution reference = prepare_solution(chosen.solution, plan.work);
+    if (reference.command.empty() && !reference.problem.empty()) {
+        unusable(chosen.solution + ": " + reference.problem);
+    }
     if (reference.command.empty()) {
-        unusable(chosen.solution + ": " +
-                 (reference.problem.empty() ? "does not compile\n" + reference.compile_error
-                                            : reference.problem));
+        // The compiler's lines as it wrote them, each shown safely.
+        std::fprintf(stderr, "kav-mutate: %s: does not compile\n%s",
+                     escaped_for_terminal(chosen.solution).c_str(),
+                     escaped_lines(reference.compile_error).c_str());
+        remove_work_folder();
+        return UNUSABLE;
     }
     expect_passes(reference, tests, copies, plan);
     // Each mutant's source lies in a folder of its own that no later run
