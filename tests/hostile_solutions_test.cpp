@@ -321,6 +321,10 @@ const hostile_case HOSTILE[] = {
      {}, 1, "compile error, not what is expected\n    the compiler reached its memory bound (2048 MiB)\n"},
     {"includes_an_endless_file_when_compiled_as_a_user", "zero.cpp", "#include \"/dev/zero\"\nint main() {}\n",
      {}, 1, "compile error, not what is expected\n    the compiler reached its memory bound (2048 MiB)\n", false, nullptr, runner::user},
+    {"writes_a_huge_object_when_compiled", "huge_object.cpp", "char big[300 << 20] = {1};\nint main() { return big[5]; }\n",
+     {}, 1, "compile error, not what is expected\n    the compiler reached its bound on a file's size (256 MiB)\n"},
+    {"writes_a_huge_object_when_compiled_as_a_user", "huge_object.cpp", "char big[300 << 20] = {1};\nint main() { return big[5]; }\n",
+     {}, 1, "compile error, not what is expected\n    the compiler reached its bound on a file's size (256 MiB)\n", false, nullptr, runner::user},
     // Test 1 reads 100 MiB that no page cache holds; test 2 touches 200
     // MiB: its peak is its own, not less by what the page cache gave back.
     {"reads_a_large_file_before_a_run_that_holds_much", "reads.sh",

@@ -1,5 +1,6 @@
 #include "compile_bounds.h"
 
+#include <csignal>
 #include <filesystem>
 
 #include "run_cgroup.h"
@@ -43,6 +44,16 @@ bool says_out_of_memory(const std::string& said)
     return false;
 }
 
+// Whether a process of the compile was killed by the signal of a bound
+// (SIGXCPU, SIGXFSZ): the compiler itself, or one that its driver names as
+// the C library does ("File size limit exceeded signal terminated program
+// as").
+bool killed_by(const process_result& ran, int signal, const char* words, const std::string& said)
+{
+    return (ran.ending == process_ending::signalled && ran.signal == signal) ||
+           said.find(words) != std::string::npos;
+}
+
 }  // namespace
 
 bounded_compile run_compiler(process_request request)
@@ -60,6 +71,7 @@ bounded_compile run_compiler(process_request request)
     if (ran.ending == process_ending::exited && ran.exit_status == 0) {
         return compiled;
     }
+    const std::string said = whole_file(request.stderr_path);
     const double cpu = usage.cpu_seconds >= 0 ? usage.cpu_seconds : ran.cpu_seconds;
     const long long peak_bytes =
         usage.peak_bytes >= 0 ? usage.peak_bytes : static_cast<long long>(ran.peak_kib) * 1024;
@@ -67,13 +79,15 @@ bounded_compile run_compiler(process_request request)
         compiled.stopped_by = "the compiler ran past its wall clock (" +
                               std::to_string(static_cast<int>(request.wall_seconds)) + " s)";
     } else if (usage.out_of_memory || peak_bytes >= COMPILE_MEMORY_MIB * MIB * 3 / 4 ||
-               (!memory_as_a_whole && says_out_of_memory(whole_file(request.stderr_path)))) {
+               (!memory_as_a_whole && says_out_of_memory(said))) {
         compiled.stopped_by =
             "the compiler reached its memory bound (" + mib_text(COMPILE_MEMORY_MIB) + ")";
-    } else if (cpu >= COMPILE_CPU_SECONDS) {
+    } else if (cpu >= COMPILE_CPU_SECONDS ||
+               killed_by(ran, SIGXCPU, "CPU time limit exceeded", said)) {
         compiled.stopped_by = "the compiler reached its CPU time bound (" +
                               std::to_string(static_cast<int>(COMPILE_CPU_SECONDS)) + " s)";
-    } else if (wrote_to_the_bound(request.folder)) {
+    } else if (wrote_to_the_bound(request.folder) ||
+               killed_by(ran, SIGXFSZ, "File size limit exceeded", said)) {
         compiled.stopped_by = "the compiler reached its bound on a file's size (" +
                               mib_text(COMPILE_OUTPUT_MIB) + ")";
     } else if (usage.processes_refused) {
