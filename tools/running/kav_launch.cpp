@@ -382,11 +382,51 @@ bool filled_up()
     return fstatfs(run_folder, &info) == 0 && (info.f_bavail == 0 || info.f_ffree == 0);
 }
 
+// Kills the process and every process below it, the lowest first, so that
+// none runs on while the kills go down the tree (as an orphan it would
+// come to this launcher only once its parent is gone).
+void kill_below(pid_t pid, int depth)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/task/%d/children", static_cast<int>(pid),
+                  static_cast<int>(pid));
+    const int listed = depth > 0 ? open(path, O_RDONLY | O_CLOEXEC) : -1;
+    if (listed >= 0) {
+        char text[4096];
+        const ssize_t got = read(listed, text, sizeof text - 1);
+        close(listed);
+        text[got > 0 ? got : 0] = '\0';
+        for (char* at = text;;) {
+            char* end = nullptr;
+            const long below = std::strtol(at, &end, 10);
+            if (end == at) {
+                break;
+            }
+            kill_below(static_cast<pid_t>(below), depth - 1);
+            at = end;
+        }
+    }
+    kill(pid, SIGKILL);
+}
+
+// A run stopped at a limit: all of it at once, so that no process of it
+// goes on using CPU time while its parent dies: the solution's descendants,
+// those that are its children still (end_what_is_left finds the rest), and,
+// where a cgroup counts the run's CPU time, its init, whose end kills every
+// process of its namespaces. (Without one, the init's own reaping counts
+// them; the kernel reaps those of a killed init and forgets their time.)
+void stop_run(pid_t child, pid_t solution, const run_cpu_watch& cpu)
+{
+    constexpr int DEEPEST = 8;
+    if (child != solution && cpu.kind != cpu_counter::none) {
+        kill(child, SIGKILL);
+    }
+    kill_below(solution, DEEPEST);
+}
+
 // Waits for the child until it ends, its wall clock runs out or the run's
-// CPU time reaches the limit, when the solution is killed (and with it, by
-// the run's init, the rest of the run: their CPU time is the init's, which a
-// kill of the init itself would lose); false when the runner is gone
-// meanwhile.
+// CPU time reaches the limit, when the whole run is stopped; false when the
+// runner is gone meanwhile.
 bool wait_within_limits(pid_t child, pid_t solution, double wall_seconds, run_cpu_watch& cpu,
                         launch_record& record)
 {
@@ -400,7 +440,7 @@ bool wait_within_limits(pid_t child, pid_t solution, double wall_seconds, run_cp
             const double left = wall_seconds - wall;
             if (left <= 0) {
                 record.wall_clock = true;
-                kill(solution, SIGKILL);
+                stop_run(child, solution, cpu);
                 break;
             }
             timeout = static_cast<int>(std::ceil(left * 1000));
@@ -409,7 +449,7 @@ bool wait_within_limits(pid_t child, pid_t solution, double wall_seconds, run_cp
             const double used = cpu_used(cpu);
             if (used >= cpu.limit) {
                 record.cpu_limit = true;
-                kill(solution, SIGKILL);
+                stop_run(child, solution, cpu);
                 break;
             }
             const int look = next_cpu_look(cpu, used, wall);
@@ -424,7 +464,7 @@ bool wait_within_limits(pid_t child, pid_t solution, double wall_seconds, run_cp
             break;
         }
         if ((watch[1].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
-            kill(solution, SIGKILL);
+            stop_run(child, solution, cpu);
             runner_here = false;
             break;
         }
