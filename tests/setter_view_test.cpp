@@ -505,6 +505,10 @@ TEST(time_limit_derivation, holds_the_runs_to_the_wall_clock_and_says_what_stopp
         EXPECT_EQ(derived.status, 1) << derived.out << derived.err;
         EXPECT_TRUE(holds(derived.out, "\ntime limit: 1 s\n")) << derived.out;
         EXPECT_TRUE(holds(derived.out, "accepted/sleeps.c: time limit, ")) << derived.out;
+        EXPECT_TRUE(holds(times_masked(derived.out),
+                          "\nwarning: accepted/sleeps.c is sensitive to the time limit: "
+                          "data/secret/2 ran past the wall clock (#.## s, after #.## s of CPU)\n"))
+            << derived.out;
     }
     const timed_package package("  time_limit: 1\n");
     package.submit("accepted/fast.c", 0.1);

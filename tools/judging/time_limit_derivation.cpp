@@ -234,7 +234,14 @@ std::vector<std::string> time_limit_warnings(const std::vector<judged_solution>&
         const std::string limit = factor_text(facts.time_limit) + " s";
         const double most = facts.time_limit / package.ac_to_time_limit;
         const double least = facts.time_limit * package.time_limit_to_tle;
-        if (judged.time_limit_use == "lower" && slowest.seconds > most + ROUNDING) {
+        // Past the wall clock, its time is what was measured: no CPU time
+        // it never used.
+        if (judged.time_limit_use == "lower" && slowest.wall_clock) {
+            warnings.push_back(judged.shown_name + " is sensitive to the time limit: " +
+                               tests.tests[slowest.test].name + " ran past the wall clock (" +
+                               seconds_text(slowest.wall_seconds) + ", after " +
+                               seconds_text(slowest.cpu_seconds) + " of CPU)");
+        } else if (judged.time_limit_use == "lower" && slowest.seconds > most + ROUNDING) {
             warnings.push_back(lead + ", above " + limit + " / " +
                                factor_text(package.ac_to_time_limit) + " = " + seconds_text(most));
         } else if (judged.time_limit_use == "upper" && !slowest.at_least &&
