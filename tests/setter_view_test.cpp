@@ -446,6 +446,9 @@ const derivation_case DERIVATIONS[] = {
     {"kept_where_one_glob_says_false", WITHIN, {{"accepted/fast.c", 0.3}, {"accepted/slow.c", 0.7}},
      "accepted/slow.c:\n  use_for_time_limit: false\n", 0,
      "time limit: 2 s", "  the smallest multiple of 1 s from #.## s (slowest not permitted TLE times 2) up", "accepted/slow.c"},
+    {"a_time_limit_exceeded_one_kept_where_its_own_glob_says_false", WITHIN, {{"accepted/fast.c", 0.3}, {"time_limit_exceeded/slow.c", 1.2}},
+     "time_limit_exceeded/slow.c:\n  use_for_time_limit: false\n", 1,
+     "time limit: none fits", "  no multiple of 1 s from #.## s (slowest not permitted TLE times 2) to #.## s (fastest time limit exceeded divided by 1.5)"},
     {"a_wrong_answer_bounds_it_from_below", WITHIN, {{"accepted/fast.c", 0.3}, {"wrong_answer/slow.c", 0.7}}, "", 0,
      "time limit: 2 s", "  the smallest multiple of 1 s from #.## s (slowest not permitted TLE times 2) up", "wrong_answer/slow.c"},
 };
