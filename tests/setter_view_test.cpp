@@ -449,6 +449,8 @@ const derivation_case DERIVATIONS[] = {
     {"a_time_limit_exceeded_one_kept_where_its_own_glob_says_false", WITHIN, {{"accepted/fast.c", 0.3}, {"time_limit_exceeded/slow.c", 1.2}},
      "time_limit_exceeded/slow.c:\n  use_for_time_limit: false\n", 1,
      "time limit: none fits", "  no multiple of 1 s from #.## s (slowest not permitted TLE times 2) to #.## s (fastest time limit exceeded divided by 1.5)"},
+    {"one_that_bounds_nothing_judged_at_the_limit", WITHIN, {{"accepted/fast.c", 0.3}, {"time_limit_exceeded/slow.c", 2}, {"rejected/slow.c", 2}}, "", 0,
+     "time limit: 1 s", "  the smallest multiple of 1 s from #.## s (slowest not permitted TLE times 2) to #.## s (fastest time limit exceeded divided by 1.5)"},
     {"a_wrong_answer_bounds_it_from_below", WITHIN, {{"accepted/fast.c", 0.3}, {"wrong_answer/slow.c", 0.7}}, "", 0,
      "time limit: 2 s", "  the smallest multiple of 1 s from #.## s (slowest not permitted TLE times 2) up", "wrong_answer/slow.c"},
 };

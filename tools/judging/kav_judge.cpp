@@ -120,13 +120,14 @@ const char* const USAGE =
     "                      time_limit_to_tle (1.5) within the slowest test of the\n"
     "                      fastest one that must (time_limit_exceeded/), a multiple\n"
     "                      of time_resolution (1 s); problem.yaml's limits may set\n"
-    "                      each. Those that must give TLE run last, once each,\n"
-    "                      stopped at the least limit the others allow times\n"
-    "                      time_limit_to_tle\n"
+    "                      each. The others (those that must give TLE, and those\n"
+    "                      that bound nothing) run last, once each, stopped at the\n"
+    "                      least limit the first allow times time_limit_to_tle\n"
     "      --write-time-limit\n"
     "                      the same, and write it where the package keeps it\n"
     "      --runs K        run each test K times and keep the median (default 3\n"
-    "                      with --derive-time-limit, else 1)\n"
+    "                      with --derive-time-limit for those that bound the limit\n"
+    "                      from below, else 1)\n"
     "  -h, --help          this text\n"
     "      --version       the version\n"
     "Exit status: 0 every solution got what is expected of it, 1 one did not, 2 a\n"
@@ -443,9 +444,10 @@ run_plan plan_runs(const options& chosen, const run_limits& limits, const proble
     return plan;
 }
 
-// Deriving, the submissions that must run out of time are timed once, each
-// run stopped at the least limit the others allow times time_limit_to_tle:
-// one stopped there bounds the limit from above however long it would run.
+// Deriving, the submissions that do not bound the limit from below are timed
+// once, each run stopped at the least limit those allow times
+// time_limit_to_tle, as at that limit: one that must run out of time and is
+// stopped there bounds the limit from above however long it would run.
 run_plan timeout_plan(const run_plan& deriving, const std::vector<judged_solution>& solutions,
                       const run_limits& limits, const problem_package& package)
 {
@@ -580,12 +582,14 @@ int main(int argc, char** argv)
     };
 
     std::vector<std::string> notes;  // what the package format leaves to kav-judge
-    // Deriving, those that bound the limit from above run last, once the
-    // others have set the least limit.
+    // Deriving, only those that bound the limit from below need their whole
+    // times; the others (those that bound it from above, and those that
+    // bound nothing, judged at the limit alone) run last, once, against the
+    // least limit that the first set.
     std::vector<std::size_t> order(solutions.size());
     std::iota(order.begin(), order.end(), 0);
     const auto timed_once = [&](std::size_t s) {
-        return chosen.derive_time_limit && solutions[s].time_limit_use == "upper";
+        return chosen.derive_time_limit && solutions[s].time_limit_use != "lower";
     };
     std::stable_partition(order.begin(), order.end(),
                           [&](std::size_t s) { return !timed_once(s); });
