@@ -1,10 +1,11 @@
 // What --derive-time-limit costs beside one judging of the package: kav-judge
-// on a kattis-2025 package that kav-package wrote, judging every test of
+// on a kattis-2025 package that kav-package wrote, with a brute force beside
+// its submissions that runs out of time on every test, judging every test of
 // every submission once, and kav-judge --derive-time-limit on it, which
 // times the submissions that bound the limit from below three times each
-// and those that must run out of time once, stopped at the least limit the
-// others allow. Whole processes, taking turns at going first; the median
-// wall time of each and their ratio.
+// and the others once, stopped at the least limit the first allow. Whole
+// processes, taking turns at going first; the median wall time of each and
+// their ratio.
 //
 // usage: kav-bench-derivation-cost KAV_PACKAGE KAV_JUDGE [ROUNDS]
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +43,9 @@ int main(int argc, char** argv)
         fs::remove_all(folder);
         return 1;
     }
+    const fs::path brute_force = fs::path(tests) / "submissions" / "brute_force";
+    fs::create_directories(brute_force);
+    std::ofstream(brute_force / "spins.c") << "int main(void) { for (;;) { } }\n";
     // Both must find the package as expected: exit status 0.
     const std::optional<paired_medians> times = time_in_pairs(
         rounds,
