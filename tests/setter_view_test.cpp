@@ -70,7 +70,7 @@ struct three_tests {
 };
 
 const std::string TABLE_FOOT =
-    "A accepted, W wrong answer, T time limit, R run-time error, O output limit, M memory limit; "
+    "A accepted, W wrong answer, T time limit, R run-time error, O output limit, M memory limit\n"
     "slowest accepted: its CPU seconds (of # s) on the test so numbered\n";
 const std::string OUTCOMES = "2 wrong.c: wrong answer, but accepted is expected\n"
                              "3 crash.c: run-time error, but accepted is expected\n";
@@ -108,8 +108,8 @@ const table_case TABLES[] = {
      "3 crash.c   AR-  #.## s on 1\n"
      "tests:\n"
      "  1 1   2 2   3 3\n" +
-         std::regex_replace(TABLE_FOOT, std::regex("limit; slowest"),
-                            "limit, - not run (--lazy); slowest") +
+         std::regex_replace(TABLE_FOOT, std::regex("limit\nslowest"),
+                            "limit, - not run (--lazy)\nslowest") +
          "1 right.c: accepted, as expected\n" + OUTCOMES},
 };
 

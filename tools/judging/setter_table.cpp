@@ -211,7 +211,7 @@ void print_setter_table(std::FILE* out, const std::vector<judged_solution>& solu
         });
     std::fprintf(out,
                  "A accepted, W wrong answer, T time limit, R run-time error, O output limit, M "
-                 "memory limit%s; slowest accepted: its CPU seconds (of %g s) on the test so "
+                 "memory limit%s\nslowest accepted: its CPU seconds (of %g s) on the test so "
                  "numbered\n",
                  stopped_early ? ", - not run (--lazy)" : "", time_limit);
     for (const std::size_t s : rows) {
