@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -683,14 +684,24 @@ TEST_P(slow_solution, is_slowest_on_a_test_as_slow_as_the_worst_by_hand)
     if (c.climbs) {
         EXPECT_FALSE(holds(found.out, " by 0 changes kept of ")) << found.out;
     }
+    // Where the climb changed its start, the start's time is told beside
+    // the climbed test's, of the same runs, and whether the changes gained.
+    const bool changed = !holds(found.out, " by 0 changes kept of ");
+    EXPECT_EQ(std::regex_search(found.out,
+                                std::regex("\nReached from [^\n]* at N = 3000 \\(0\\.[0-9]{3} s to "
+                                           "the climbed test's 0\\.[0-9]{3} s, timed side by "
+                                           "side(: the changes kept gained nothing in these "
+                                           "runs)?\\), the slowest of ")),
+              changed)
+        << found.out;
     // 600 runs climbing, 10 tests shrinking (each beside the climbed one,
-    // and when as slow, once more beside it), 5 runs of each of the two at
-    // the end.
+    // and when as slow, once more beside it), 5 runs of each of the three
+    // at the end (the shrunk test, the climbed one and the start).
     const std::size_t runs_end = found.out.find(" runs in all.");
     ASSERT_NE(runs_end, std::string::npos) << found.out;
     const std::size_t runs_start = found.out.rfind(' ', runs_end - 1) + 1;
     EXPECT_LE(std::stoi(found.out.substr(runs_start, runs_end - runs_start)),
-              600 + (2 * 3 + 2 * 3) * 10 + 2 * 5)
+              600 + (2 * 3 + 2 * 3) * 10 + 3 * 5)
         << found.out;
     fs::create_directories(folder.file("again"));
     folder.write("again/kav.inp", text);

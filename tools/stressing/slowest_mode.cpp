@@ -33,12 +33,21 @@ std::string size_of(const line_instance& test)
     return "N = " + std::to_string(test.n) + ", M = " + std::to_string(test.marks.size());
 }
 
-// How the climb went: where it started, the changes kept.
-std::string how_reached(const climb& found, std::int32_t n)
+// How the climb went: where it started, with its time beside the
+// climbed test's when the climb changed it (and whether the changes gained
+// anything in those runs), the changes kept.
+std::string how_reached(const climb& found, std::int32_t n, const timing* start_time,
+                        const timing& climbed_time)
 {
-    std::string told = "Reached from " + found.start + " at N = " + std::to_string(n) +
-                       formatted(" (%.3f s)", found.start_time.median) + ", the slowest of " +
-                       std::to_string(found.starts) + " starting tests, by ";
+    std::string told = "Reached from " + found.start + " at N = " + std::to_string(n);
+    if (start_time != nullptr) {
+        told += formatted(" (%.3f s to the climbed test's %.3f s, timed side by side",
+                          start_time->median, climbed_time.median) +
+                (start_time->median < climbed_time.median
+                     ? ")"
+                     : ": the changes kept gained nothing in these runs)");
+    }
+    told += ", the slowest of " + std::to_string(found.starts) + " starting tests, by ";
     int kept = 0;
     std::string kinds;
     for (int kind = 0; kind < CHANGE_KINDS; ++kind) {
@@ -242,29 +251,40 @@ int find_slowest(const slowest_request& request, const run_setting& setting)
     const shrunk_test shrunk = shrunk_as_slow(found.slowest, time_tests, request.shrink_tests,
                                               static_cast<int>(setting.jobs));
 
-    // The shrunk test stands only when, timed beside the climbed one, it is
-    // within noise of it.
-    std::vector<line_instance> last = {shrunk.smallest};
-    if (!(shrunk.smallest == found.slowest)) {
-        last.push_back(found.slowest);
-    }
+    // The shrunk test, the climbed one and the start, each once, timed side
+    // by side: every time the report gives of them is of these runs. The
+    // shrunk test stands only when it is within noise of the climbed one.
+    std::vector<line_instance> last;
+    const auto place = [&last](const line_instance& test) {
+        const auto at = std::find(last.begin(), last.end(), test);
+        if (at == last.end()) {
+            last.push_back(test);
+            return last.size() - 1;
+        }
+        return static_cast<std::size_t>(at - last.begin());
+    };
+    const std::size_t shrunk_at = place(shrunk.smallest);
+    const std::size_t climbed_at = place(found.slowest);
+    const std::size_t start_at = place(found.start_test);
     const std::vector<timing> last_times = time_each(last, RUNS_AGAIN);
+    const timing& climbed_time = last_times[climbed_at];
     const bool shrunk_stands =
-        last_times.size() == 1 ||
-        last_times[0].median >= last_times[1].median - noise_of(last_times[1].median);
-    const line_instance& slowest = shrunk_stands ? shrunk.smallest : found.slowest;
-    const timing& time = shrunk_stands ? last_times[0] : last_times[1];
+        shrunk_at == climbed_at ||
+        last_times[shrunk_at].median >= climbed_time.median - noise_of(climbed_time.median);
+    const std::size_t found_at = shrunk_stands ? shrunk_at : climbed_at;
+    const line_instance& slowest = last[found_at];
+    const timing& time = last_times[found_at];
     // A shrunk test that stands while it timed faster than the climbed one
     // (within noise) is told so, with both times: the test found never
     // looks faster than where the climb stood without a word.
     const std::string faster_told =
-        shrunk_stands && last_times.size() == 2 && last_times[0].median < last_times[1].median
+        shrunk_stands && shrunk_at != climbed_at && time.median < climbed_time.median
             ? formatted(" (the shrunk test, timed beside it, took %.3f s to the climbed one's "
                         "%.3f s at ",
-                        last_times[0].median, last_times[1].median) +
+                        time.median, climbed_time.median) +
                   size_of(found.slowest) +
                   formatted(": faster, but within noise of %.3f s, so the smaller one stands)",
-                            noise_of(last_times[1].median))
+                            noise_of(climbed_time.median))
             : "";
     const double limit = setting.limits.cpu_seconds;
     const std::string size = size_of(slowest);
@@ -278,7 +298,10 @@ int find_slowest(const slowest_request& request, const run_setting& setting)
                 formatted("%.3f to %.3f s", time.least, time.most).c_str());
     std::printf("%s, then shrunk while within noise of it, timed beside it, in %d tests timed%s; "
                 "%d runs in all.\n",
-                how_reached(found, request.max_n).c_str(), shrunk.runs,
+                how_reached(found, request.max_n,
+                            start_at == climbed_at ? nullptr : &last_times[start_at], climbed_time)
+                    .c_str(),
+                shrunk.runs,
                 shrunk_stands ? faster_told.c_str()
                               : " (the shrunk test, timed beside it, was faster by more than "
                                 "noise, so the climbed one stands)",

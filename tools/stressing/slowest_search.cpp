@@ -111,8 +111,9 @@ climb slowest_start(std::int32_t n, const test_timer& time_tests, unsigned long 
     }
     const std::size_t slowest = failed < times.size() ? failed : slowest_of(times);
     found.slowest = instances[slowest];
-    found.time = found.start_time = times[slowest];
+    found.time = times[slowest];
     found.start = starts[slowest].pattern;
+    found.start_test = instances[slowest];
     return found;
 }
 

@@ -52,7 +52,7 @@ struct climb {
     line_instance slowest;  // or the test a run did not pass
     timing time;
     std::string start;  // the test it started from
-    timing start_time;
+    line_instance start_test;
     int starts = 0;  // the starting tests timed
     int tried = 0;
     int kept[CHANGE_KINDS] = {};
