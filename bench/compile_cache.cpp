@@ -1,6 +1,6 @@
 // What the compile cache saves: kav-judge on a package that kav-package
-// wrote (its six submissions, on the four samples, so that compiling is
-// most of the work), a first run with an empty cache against a second run
+// wrote (its submissions, on its samples alone, so that compiling is most
+// of the work), a first run with an empty cache against a second run
 // of the unchanged package with the cache the first left. Whole processes;
 // each round a cache of its own; the median of the rounds' ratios.
 //
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,18 @@ int main(int argc, char** argv)
         std::fputs("cannot make the package\n", stderr);
         return 1;
     }
+    // A submission is each file or folder in a folder of submissions/.
+    int submissions = 0;
+    for (const auto& verdict : fs::directory_iterator(problem + "/submissions")) {
+        if (verdict.is_directory()) {
+            submissions += static_cast<int>(
+                std::distance(fs::directory_iterator(verdict.path()), fs::directory_iterator()));
+        }
+    }
+    int samples = 0;
+    for (const auto& file : fs::directory_iterator(problem + "/data/sample")) {
+        samples += file.path().extension() == ".in";
+    }
     std::vector<double> first_times;
     std::vector<double> second_times;
     std::vector<double> ratios;
@@ -60,10 +73,11 @@ int main(int argc, char** argv)
         std::fputs("kav-judge failed\n", stderr);
         return 1;
     }
-    std::printf("kav-judge on the package's 6 submissions and 4 samples, %d rounds:\n"
+    std::printf("kav-judge on the package's %d submissions and %d samples, %d rounds:\n"
                 "  first run, the cache empty (compiles all)   %8.1f ms\n"
                 "  second run, the package unchanged           %8.1f ms\n"
                 "  second / first                              %8.2f (median of the rounds)\n",
-                rounds, median(first_times) * 1000, median(second_times) * 1000, median(ratios));
+                submissions, samples, rounds, median(first_times) * 1000,
+                median(second_times) * 1000, median(ratios));
     return 0;
 }
