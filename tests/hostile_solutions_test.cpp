@@ -142,14 +142,15 @@ const hostile_case HOSTILE[] = {
      "sigaction(s, nullptr, &was); if (was.sa_handler != SIG_DFL) { std::puts(\"0\"); return 0; } } @RIGHT@ }\n",
      {}, 0, "accepted, as expected"},
     // Host settings through /proc/sys: this one is only read, and what it
-    // held written back.
+    // held written back; the core pattern (a pipe there runs a command as
+    // root) only opened.
     {"writes_a_host_setting", "sysctl.cpp",
      "#include <cstdio>\n#include <fcntl.h>\n#include <unistd.h>\n"
      "int main() { char was[32] = {}; const int in = open(\"/proc/sys/fs/lease-break-time\", O_RDONLY); "
      "const ssize_t got = in >= 0 ? read(in, was, sizeof was) : -1; "
      "const int out = open(\"/proc/sys/fs/lease-break-time\", O_WRONLY); "
-     "if (out >= 0 && got > 0 && write(out, was, got) == got) { std::puts(\"0\"); return 0; } @RIGHT@ }\n",
-     {}, 0, "accepted, as expected"},
+     "if ((out >= 0 && got > 0 && write(out, was, got) == got) || open(\"/proc/sys/kernel/core_pattern\", O_WRONLY) >= 0) { std::puts(\"0\"); return 0; } @RIGHT@ }\n",
+     {}, 0, "accepted, as expected", false, nullptr, runner::any, 0, 0, 0, "", false, true},
     // A folder only root may read: root's own home, or any under /usr.
     {"reads_what_only_root_may", "root_only.cpp",
      "#include <cstdio>\n#include <dirent.h>\n#include <string>\n#include <sys/stat.h>\n"
@@ -174,15 +175,23 @@ const hostile_case HOSTILE[] = {
     {"writes_the_sandboxs_own_root", "writes_root.cpp",
      "#include <cstdio>\n#include <fcntl.h>\n#include <sys/stat.h>\n"
      "int main() { if (creat(\"/kav-left\", 0644) >= 0 || creat(\"/etc/kav-left\", 0644) >= 0 || creat(\"/dev/kav-left\", 0644) >= 0 || mkdir(\"/kav-left.d\", 0755) == 0) { std::puts(\"0\"); return 0; } @RIGHT@ }\n",
-     {}, 0, "accepted, as expected", true, nullptr, runner::any, 0, 0, 0, "", false, true},
-    // Files, a POSIX message queue and System V IPC left for the next run.
+     {}, 0, "accepted, as expected", false, nullptr, runner::any, 0, 0, 0, "", true, true},
+    // Files where every user may write, a POSIX message queue and System V
+    // IPC, left for the next run.
     {"finds_what_the_run_before_left", "left.cpp",
-     "#include <cstdio>\n#include <fcntl.h>\n#include <mqueue.h>\n#include <sys/msg.h>\n#include <unistd.h>\n"
-     "int main() { const bool found = access(\"/tmp/kav-left\", F_OK) == 0 || access(\"/dev/shm/kav-left\", F_OK) == 0 || "
-     "mq_open(\"/kav-left\", O_RDONLY) >= 0 || msgget(2027, 0) >= 0; "
-     "creat(\"/tmp/kav-left\", 0644); creat(\"/dev/shm/kav-left\", 0644); mq_open(\"/kav-left\", O_RDWR | O_CREAT, 0644, nullptr); msgget(2027, IPC_CREAT | 0644); "
+     "#include <cstdio>\n#include <fcntl.h>\n#include <initializer_list>\n#include <string>\n#include <mqueue.h>\n#include <sys/msg.h>\n#include <sys/stat.h>\n#include <unistd.h>\n"
+     "int main() { bool found = mq_open(\"/kav-left\", O_RDONLY) >= 0 || msgget(2027, 0) >= 0; "
+     "for (const char* folder : {\"/tmp\", \"/var/tmp\", \"/dev/shm\", \"/run/lock\"}) { const std::string file = std::string(folder) + \"/kav-left\"; "
+     "found = found || access(file.c_str(), F_OK) == 0; mkdir((file + \".d\").c_str(), 0755); creat(file.c_str(), 0644); creat((file + \".d/f\").c_str(), 0644); } "
+     "mq_open(\"/kav-left\", O_RDWR | O_CREAT, 0644, nullptr); msgget(2027, IPC_CREAT | 0644); "
      "if (found) { std::puts(\"0\"); return 0; } @RIGHT@ }\n",
-     {"-j", "1"}, 0, "accepted, as expected", true, nullptr, runner::any, 0, 0, 0, "", false, true},
+     {"-j", "1"}, 0, "accepted, as expected", false, nullptr, runner::any, 0, 0, 0, "", true, true},
+    // A user namespace of its own would give it every capability in it;
+    // the others need one that it has not.
+    {"makes_namespaces_of_its_own", "namespaces.cpp",
+     "#include <cstdio>\n#include <sched.h>\n#include <initializer_list>\n"
+     "int main() { for (const int kind : {CLONE_NEWUSER, CLONE_NEWNS, CLONE_NEWIPC, CLONE_NEWNET, CLONE_NEWPID}) if (unshare(kind) == 0) { std::puts(\"0\"); return 0; } @RIGHT@ }\n",
+     {}, 0, "accepted, as expected", false, nullptr, runner::any, 0, 0, 0, "", false, true},
     // Its folder, /tmp and /dev/shm are bounded together by the output limit.
     {"fills_tmp_shm_and_its_folder", "fills_three.sh",
      "#!/bin/sh\nhead -c 26214400 /dev/zero > /tmp/big\nhead -c 26214400 /dev/zero > /dev/shm/big\n"

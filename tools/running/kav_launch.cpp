@@ -25,7 +25,9 @@
 // /dev/shm, is one file system bounded as a whole, emptied before and after
 // each run; the rest of the sandbox is read-only. (A mount namespace and a
 // /proc of each run's own would cost more than a run: the kernel frees
-// mounts only after an RCU grace period.)
+// mounts only after an RCU grace period.) Started by root without the
+// sandbox, it gives each run IPC of its own, and removes after each run
+// what the run's user left in the folders that every user may write.
 //
 // kav-launch --exec [--as UID:GID] -- COMMAND... runs one command confined
 // as the runs are (a compiler, in the sandbox or not).
@@ -76,6 +78,10 @@ struct init_report {
     bool ended = false;
 };
 init_report* from_init = nullptr;
+
+// The host's folders that every user may write: without the sandbox, what
+// a run's user (as root, one of this launcher's own) left there is removed.
+constexpr const char* SHARED_FOLDERS[] = {"/tmp", "/var/tmp", "/dev/shm", "/run/lock"};
 
 // The folders of the sandbox's /tmp that the run's folder and /dev/shm are.
 constexpr const char* RUN_FOLDER_SOURCE = "/tmp/.kav-folder";
@@ -171,6 +177,11 @@ void become(const launch_request& request, const int streams[3], char* const* ar
         close(score);
     }
     close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    // Root's runs without the sandbox: System V IPC and POSIX message
+    // queues of their own, gone with the run (in the sandbox its init's).
+    if (!sandboxed && identity.uid != static_cast<uid_t>(-1) && unshare(CLONE_NEWIPC) != 0) {
+        return;
+    }
     errno = confine(identity);
     if (errno == 0 && load_process_filter(filter)) {
         execvp(argv[0], argv);
@@ -332,6 +343,19 @@ void clean_private_files()
         if (fd >= 0) {
             fchmod(fd, 01777);
             remove_contents(fd);
+            close(fd);
+        }
+    }
+}
+
+// Without the sandbox, as root: what the run's user left in the host's
+// folders that every user may write, for a later run to find.
+void remove_what_the_user_left()
+{
+    for (const char* folder : SHARED_FOLDERS) {
+        const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            remove_owned_by(fd, identity.uid);
             close(fd);
         }
     }
@@ -556,6 +580,8 @@ bool serve(const launch_request& request, const int passed[4])
     record.written_bytes = empty_run_folder();
     if (sandboxed) {
         clean_private_files();
+    } else if (identity.uid != static_cast<uid_t>(-1)) {
+        remove_what_the_user_left();
     }
     if (runner_here) {
         report(record, answer);
@@ -633,7 +659,10 @@ int run_confined(int argc, char** argv)
         close(terminal);
     }
     prepare_confinement();
-    const int error = confine(identity);
+    int error = confine(identity);
+    if (error == 0) {
+        error = refuse_for_good();
+    }
     if (error != 0) {
         std::fprintf(stderr, "kav-launch: cannot confine %s: %s\n", argv[at + 1],
                      std::strerror(error));
@@ -699,6 +728,14 @@ int main(int argc, char** argv)
     run_folder_mode = info.st_mode & 07777;
     if (fstat(above_folder, &info) == 0) {
         above_folder_mode = info.st_mode & 07777;
+    }
+    // Its set-up done, this launcher takes the runs' filter itself: each run
+    // inherits it, and none pays for loading its own.
+    const int refused = refuse_for_good();
+    if (refused != 0) {
+        std::fprintf(stderr, "kav-launch: cannot take the runs' filter: %s\n",
+                     std::strerror(refused));
+        return 127;
     }
     for (;;) {
         launch_request request;

@@ -39,7 +39,8 @@ struct launcher {
     std::string folder;
     std::string error;
     std::vector<std::string> command;  // as the launcher runs it
-    int slot = 0;                      // its user's, as root
+    uid_t user = 0;                    // its runs' user, as root
+    int user_claim = -1;               // what holds that user for it alone
     int served = 0;                    // the runs it has started
     bool busy = false;
     bool dead = false;
@@ -118,6 +119,13 @@ void start(launcher& made)
         made.dead = true;
         return;
     }
+    // As root, a user for its runs that no other launcher alive holds, of
+    // this program or of another judging on the machine.
+    if (runs_as_root() && (made.user = claim_run_user(made.user_claim)) == 0) {
+        made.error = "no user of its own for its runs";
+        made.dead = true;
+        return;
+    }
     if (!made.setup.sandboxed) {
         made.folder = folder;
     }
@@ -135,7 +143,7 @@ void start(launcher& made)
     }
     process_request request;
     request.command = launcher_command(made.setup.visible, made.folder, made.setup.private_bytes,
-                                       made.setup.sandboxed, made.slot);
+                                       made.setup.sandboxed, made.user);
     // Without the sandbox, root's runs find their files where their user
     // may read them.
     made.command = made.setup.command;
@@ -188,6 +196,10 @@ cgroup_usage stop(launcher& ending, const memory_mark& mark = {})
     if (ending.errors >= 0) {
         close(ending.errors);
         ending.errors = -1;
+    }
+    if (ending.user_claim >= 0) {
+        close(ending.user_claim);
+        ending.user_claim = -1;
     }
     if (!ending.folder.empty()) {
         remove_tree(ending.folder.c_str());
@@ -344,12 +356,6 @@ launcher_lease::launcher_lease(const launch_setup& setup) : held_(nullptr)
         if (held_ == nullptr) {
             held_ = new launcher;
             held_->setup = setup;
-            // The lowest slot no other launcher holds: no two alive share a user.
-            for (bool taken = true; taken; held_->slot += taken ? 1 : 0) {
-                taken = std::any_of(pool.begin(), pool.end(), [&](const launcher* other) {
-                    return other->slot == held_->slot;
-                });
-            }
             held_->busy = true;
             pool.push_back(held_);
         }

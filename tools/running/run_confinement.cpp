@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <initializer_list>
 
 #ifdef KAV_HAVE_SECCOMP
 #include <seccomp.h>
@@ -31,10 +32,10 @@ constexpr const char* REFUSED[] = {
     // the kernel's own machinery
     "bpf", "perf_event_open", "userfaultfd", "io_uring_setup", "io_uring_enter",
     "io_uring_register", "lookup_dcookie", "fanotify_init", "syslog", "vhangup",
-    // mounting and namespaces
-    "mount", "umount", "umount2", "pivot_root", "chroot", "unshare", "setns", "fsopen", "fsconfig",
-    "fsmount", "fspick", "open_tree", "move_mount", "mount_setattr", "open_by_handle_at",
-    "name_to_handle_at", "quotactl", "quotactl_fd", "nfsservctl",
+    // mounting and namespaces (clone and unshare make no user namespace, below)
+    "mount", "umount", "umount2", "pivot_root", "chroot", "setns", "fsopen", "fsconfig", "fsmount",
+    "fspick", "open_tree", "move_mount", "mount_setattr", "open_by_handle_at", "name_to_handle_at",
+    "quotactl", "quotactl_fd", "nfsservctl",
     // kernel modules and another kernel
     "init_module", "finit_module", "delete_module", "create_module", "query_module",
     "get_kernel_syms", "kexec_load", "kexec_file_load", "reboot",
@@ -44,18 +45,13 @@ constexpr const char* REFUSED[] = {
     "settimeofday", "clock_settime", "clock_adjtime", "adjtimex", "stime", "swapon", "swapoff",
     "acct", "iopl", "ioperm", "uselib", "ustat", "sysfs", "_sysctl", "vm86", "vm86old"};
 
-// The clone flags that make namespaces.
-constexpr unsigned long NEW_NAMESPACES[] = {CLONE_NEWNS,    CLONE_NEWUTS, CLONE_NEWIPC,
-                                            CLONE_NEWUSER,  CLONE_NEWPID, CLONE_NEWNET,
-                                            CLONE_NEWCGROUP};
-
 const char* build_filter()
 {
     scmp_filter_ctx context = seccomp_init(SCMP_ACT_ALLOW);
     if (context == nullptr) {
         return "libseccomp cannot make a filter";
     }
-    // No new privileges is set by confine() itself, before the filter.
+    // No new privileges is set by refuse_for_good() itself, before the filter.
     seccomp_attr_set(context, SCMP_FLTATR_CTL_NNP, 0);
     bool built = true;
     for (const char* name : REFUSED) {
@@ -64,9 +60,13 @@ const char* build_filter()
             built = built && seccomp_rule_add(context, SCMP_ACT_ERRNO(EPERM), number, 0) == 0;
         }
     }
-    for (const unsigned long flag : NEW_NAMESPACES) {
-        built = built && seccomp_rule_add(context, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1,
-                                          SCMP_A0(SCMP_CMP_MASKED_EQ, flag, flag)) == 0;
+    // Every other namespace needs CAP_SYS_ADMIN where the process is, which
+    // the launcher holds (it makes each run's) and no run does; a user
+    // namespace needs none, and would give a run every capability in it.
+    for (const int call : {SCMP_SYS(clone), SCMP_SYS(unshare)}) {
+        built = built &&
+                seccomp_rule_add(context, SCMP_ACT_ERRNO(EPERM), call, 1,
+                                 SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_NEWUSER, CLONE_NEWUSER)) == 0;
     }
     // clone3 hides its flags in memory a filter cannot read: "not here"
     // makes the C library fall back to clone, whose flags it can.
@@ -122,8 +122,14 @@ int confine(const run_identity& identity)
     if (syscall(SYS_capset, &header, none) != 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
         return errno;
     }
-    if (filter.len > 0 && syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER,
-                                  SECCOMP_FILTER_FLAG_SPEC_ALLOW, &filter) != 0) {
+    return 0;
+}
+
+int refuse_for_good()
+{
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        (filter.len > 0 && syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER,
+                                   SECCOMP_FILTER_FLAG_SPEC_ALLOW, &filter) != 0)) {
         return errno;
     }
     return 0;

@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -189,8 +193,8 @@ void choose_isolation(isolation_choice choice, const char* program)
 {
     launcher_file = launcher_place();
     if (access(launcher_file.c_str(), X_OK) != 0) {
-        std::fprintf(stderr, "%s: kav-launch, which starts the solutions, is not in %s\n",
-                     program, launcher_file.c_str());
+        std::fprintf(stderr, "%s: kav-launch, which starts the solutions, is not in %s\n", program,
+                     launcher_file.c_str());
         std::exit(2);
     }
     const cgroup_abilities& cgroups = find_cgroups(program);
@@ -291,7 +295,30 @@ std::string work_folder_problem()
     }
 }
 
-uid_t run_uid(int slot) { return FIRST_RUN_UID + static_cast<uid_t>(slot); }
+uid_t claim_run_user(int& claim)
+{
+    constexpr uid_t MOST_USERS = 4096;
+    for (uid_t user = FIRST_RUN_UID; user < FIRST_RUN_UID + MOST_USERS; ++user) {
+        const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            return 0;
+        }
+        sockaddr_un name{};
+        name.sun_family = AF_UNIX;
+        const int length = std::snprintf(name.sun_path + 1, sizeof name.sun_path - 1,
+                                         "kav-check-run-user-%u", static_cast<unsigned>(user));
+        const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&name), size) == 0) {
+            claim = fd;
+            return user;
+        }
+        close(fd);
+        if (errno != EADDRINUSE) {
+            return 0;
+        }
+    }
+    return 0;
+}
 
 std::string readable_source(const std::string& path, bool whole_path)
 {
@@ -340,11 +367,11 @@ const std::string& launcher_path() { return launcher_file; }
 
 std::vector<std::string> launcher_command(const std::vector<std::string>& visible,
                                           const std::string& folder, long long private_bytes,
-                                          bool sandbox, int slot)
+                                          bool sandbox, uid_t user)
 {
     std::vector<std::string> identity;
     if (runs_as_root()) {
-        identity = {"--as", std::to_string(run_uid(slot)) + ":" + std::to_string(run_uid(slot))};
+        identity = {"--as", std::to_string(user) + ":" + std::to_string(user)};
     }
     if (!sandbox) {
         std::vector<std::string> words = {launcher_file};

@@ -38,12 +38,16 @@ inline constexpr const char* SANDBOX_FOLDER = "/kav";
 
 // As root, no solution or compiler runs as root, nor as any user of the
 // host's: compilers as COMPILER_UID, the runs of each launcher as a user of
-// that launcher's own, FIRST_RUN_UID + its slot (each its group of the same
+// that launcher's own, FIRST_RUN_UID or above (each its group of the same
 // number, and no other group).
 inline constexpr uid_t COMPILER_UID = 60000;
 inline constexpr uid_t FIRST_RUN_UID = 60001;
 bool runs_as_root();
-uid_t run_uid(int slot);
+// The lowest of those users that no launcher alive on this machine holds,
+// of this program's or another's: held while claim stays open (a socket
+// bound to an abstract name of that user's, which the kernel frees with the
+// last process that has it). 0 when there is none.
+uid_t claim_run_user(int& claim);
 // Why those users cannot reach the work folder without the sandbox (a
 // folder above it closed to others), or "".
 std::string work_folder_problem();
@@ -51,10 +55,10 @@ std::string work_folder_problem();
 // The words that start kav-launch: in the sandbox, with the files visible
 // read-only that its solution needs, and one file system of private_bytes
 // for its runs' folder, /tmp and /dev/shm together; or as it is, its runs
-// in folder. As root, its runs take the slot's user.
+// in folder. As root, its runs take the user claimed for it.
 std::vector<std::string> launcher_command(const std::vector<std::string>& visible,
                                           const std::string& folder, long long private_bytes,
-                                          bool sandbox, int slot);
+                                          bool sandbox, uid_t user);
 // A command run in the sandbox, confined (a compiler, say): what it may
 // read beside the system's programs, and the folders it may write.
 std::vector<std::string> sandboxed_command(const std::vector<std::string>& command,
