@@ -97,24 +97,27 @@ long long remove_contents(int folder)
     return total;
 }
 
+void remove_entry_owned_by(int folder, const char* name, uid_t owner)
+{
+    struct stat info {};
+    if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || info.st_uid != owner) {
+        return;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        fchmodat(folder, name, 0700, 0);
+        const int inner = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner >= 0) {
+            remove_contents(inner);
+            close(inner);
+        }
+    }
+    unlinkat(folder, name, S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0);
+}
+
 void remove_owned_by(int folder, uid_t owner)
 {
     for (const std::string& name : entries_of(folder)) {
-        struct stat info {};
-        if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            info.st_uid != owner) {
-            continue;
-        }
-        if (S_ISDIR(info.st_mode)) {
-            fchmodat(folder, name.c_str(), 0700, 0);
-            const int inner =
-                openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (inner >= 0) {
-                remove_contents(inner);
-                close(inner);
-            }
-        }
-        unlinkat(folder, name.c_str(), S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0);
+        remove_entry_owned_by(folder, name.c_str(), owner);
     }
 }
 

@@ -62,6 +62,7 @@
 #include "run_confinement.h"
 #include "run_cpu_watch.h"
 #include "run_mounts.h"
+#include "shared_folders.h"
 
 namespace {
 
@@ -78,10 +79,6 @@ struct init_report {
     bool ended = false;
 };
 init_report* from_init = nullptr;
-
-// The host's folders that every user may write: without the sandbox, what
-// a run's user (as root, one of this launcher's own) left there is removed.
-constexpr const char* SHARED_FOLDERS[] = {"/tmp", "/var/tmp", "/dev/shm", "/run/lock"};
 
 // The folders of the sandbox's /tmp that the run's folder and /dev/shm are.
 constexpr const char* RUN_FOLDER_SOURCE = "/tmp/.kav-folder";
@@ -348,19 +345,6 @@ void clean_private_files()
     }
 }
 
-// Without the sandbox, as root: what the run's user left in the host's
-// folders that every user may write, for a later run to find.
-void remove_what_the_user_left()
-{
-    for (const char* folder : SHARED_FOLDERS) {
-        const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
-            remove_owned_by(fd, identity.uid);
-            close(fd);
-        }
-    }
-}
-
 // Gives the folder back its mode, where a run changed it.
 void keep_mode(int folder, mode_t mode)
 {
@@ -581,7 +565,7 @@ bool serve(const launch_request& request, const int passed[4])
     if (sandboxed) {
         clean_private_files();
     } else if (identity.uid != static_cast<uid_t>(-1)) {
-        remove_what_the_user_left();
+        remove_what_the_user_left(identity.uid);
     }
     if (runner_here) {
         report(record, answer);
@@ -728,6 +712,9 @@ int main(int argc, char** argv)
     run_folder_mode = info.st_mode & 07777;
     if (fstat(above_folder, &info) == 0) {
         above_folder_mode = info.st_mode & 07777;
+    }
+    if (!sandboxed && identity.uid != static_cast<uid_t>(-1)) {
+        watch_shared_folders();
     }
     // Its set-up done, this launcher takes the runs' filter itself: each run
     // inherits it, and none pays for loading its own.
