@@ -196,7 +196,7 @@ const hostile_case HOSTILE[] = {
     {"fills_tmp_shm_and_its_folder", "fills_three.sh",
      "#!/bin/sh\nhead -c 26214400 /dev/zero > /tmp/big\nhead -c 26214400 /dev/zero > /dev/shm/big\n"
      "head -c 26214400 /dev/zero > big\n@RIGHT_SH@",
-     {"--time-limit", "5"}, 1, "output limit", true},
+     {"--time-limit", "5"}, 1, "output limit", true, nullptr, runner::any, 0, 0, 0, "", false, true},
     // What holds no byte of a file but the kernel's memory, written where
     // the output limit bounds it: empty files with long names, and extended
     // attributes, of which 120 MB may not be set (exit status 3 says they
