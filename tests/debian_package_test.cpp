@@ -12,7 +12,9 @@
 
 namespace {
 
-run_options long_run(unsigned seconds)
+// The helpers serve only the tests that a build with the pages and the package
+// compiles (none under the sanitizers): maybe unused elsewhere.
+[[maybe_unused]] run_options long_run(unsigned seconds)
 {
     run_options options;
     options.time_limit_seconds = seconds;
@@ -21,14 +23,14 @@ run_options long_run(unsigned seconds)
 
 // The page's text with its escapes for a minus and for fonts taken out, so
 // that an option reads as --help writes it.
-std::string plain_page(const std::string& page)
+[[maybe_unused]] std::string plain_page(const std::string& page)
 {
     std::string text = std::regex_replace(page, std::regex(R"(\\f[BIRP])"), "");
     text = std::regex_replace(text, std::regex(R"(\\f\(CW|\\,|\\/)"), "");
     return std::regex_replace(text, std::regex(R"(\\-)"), "-");
 }
 
-std::set<std::string> options_listed(const std::string& help)
+[[maybe_unused]] std::set<std::string> options_listed(const std::string& help)
 {
     std::set<std::string> options;
     const std::regex option_line(R"(^\s+(-[A-Za-z0-9](, )?)?(--[a-z][a-z0-9-]*)?)");
