@@ -647,6 +647,60 @@ TEST(hostile_solutions, the_removal_of_what_a_run_left_is_not_its_time)
     }
 }
 
+// Two judgings at once, as root: a run of one that kills every process it
+// may (kill(-1)) reaches no run of the other, whose user is another.
+TEST(hostile_solutions, a_run_reaches_no_run_of_another_judging)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root: the runs' users of their own";
+    }
+    for (const bool sandboxed : {true, false}) {
+        if (sandboxed && !sandbox_missing().empty()) {
+            continue;
+        }
+        SCOPED_TRACE(sandboxed ? "sandboxed" : "unsandboxed");
+        const small_set set;
+        const temp_folder temporary;
+        set.folder.write("sleeps.cpp", std::string("#include <cstdio>\n#include <unistd.h>\n"
+                                                   "int main() { sleep(2); ") +
+                                           RIGHT_ANSWER_CPP + " }\n");
+        set.folder.write("kills_all.cpp",
+                         std::string("#include <csignal>\n#include <cstdio>\n#include <unistd.h>\n"
+                                     "int main() { for (int i = 0; i < 250; ++i) { kill(-1, "
+                                     "SIGKILL); usleep(10000); } ") +
+                             RIGHT_ANSWER_CPP + " }\n");
+        run_options options;
+        options.environment = {"TMPDIR=" + temporary.path()};
+        const std::string mode = sandboxed ? "--sandbox" : "--no-sandbox";
+        program_result waited;
+        std::thread waiting([&] {
+            waited = run_program(KAV_JUDGE,
+                                 {mode, "-j", "1", "--time-limit", "3", "tests", "sleeps.cpp"},
+                                 set.folder.path(), options);
+        });
+        // Once its run is going.
+        const auto sleeping = [&] {
+            for (const int pid : processes_running("/sleeps")) {
+                if (holds(read_file("/proc/" + std::to_string(pid) + "/cmdline"),
+                          temporary.path())) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (int tries = 0; tries < 20000 && !sleeping(); ++tries) {
+            usleep(1000);
+        }
+        const program_result killing =
+            run_program(KAV_JUDGE, {mode, "-j", "1", "--time-limit", "3", "tests", "kills_all.cpp"},
+                        set.folder.path(), options);
+        waiting.join();
+        EXPECT_EQ(killing.status, 0) << killing.out << killing.err;
+        EXPECT_EQ(waited.status, 0) << waited.out << waited.err;
+        EXPECT_TRUE(holds(waited.out, "sleeps.cpp: accepted, as expected")) << waited.out;
+    }
+}
+
 // kav-judge killed outright (by a user, or by a solution that finds it):
 // its janitor kills the runs still going and removes the folders and the
 // cgroups.
